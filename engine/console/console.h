@@ -1,0 +1,77 @@
+#pragma once
+// The automation console: line commands for tests, bots, replays and players.
+// Commands run between frames; the advance commands (frames, steps, seconds)
+// run frames through the runner the host program installs. Every command
+// answers through the event stream; a bad command answers with one error line
+// and changes nothing.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tp {
+
+class World;
+class GameObject;
+class Component;
+
+class Console {
+public:
+    using Args = std::vector<std::string>;
+    // A handler returns an error text, or "" on success. Replies go through reply().
+    using Handler = std::function<std::string(const Args& args)>;
+
+    explicit Console(World& world);
+
+    void registerCommand(const std::string& name, const std::string& usage, const std::string& help,
+                         Handler handler);
+    bool hasCommand(const std::string& name) const { return commands_.count(name) > 0; }
+
+    // Runs one line. Blank lines and lines starting with '#' do nothing.
+    // Returns false when the command failed (after reporting the error).
+    bool execute(const std::string& line);
+    // Runs every line of a script file; errors are reported and the script goes on.
+    // Returns the number of failed lines, or -1 when the file cannot be read.
+    int runScript(const std::string& path);
+
+    // Sends a reply line for the current command (event "reply", and stdout when echoing).
+    void reply(const std::string& text);
+    void setEchoReplies(bool on) { echo_ = on; }
+
+    // How the console advances time: runs exactly one frame.
+    void setFrameRunner(std::function<void()> runOne) { runFrame_ = std::move(runOne); }
+    void runFrames(long n);
+    // Frame time used to convert "seconds S" into frames.
+    void setFrameTime(float dt) { frameTime_ = dt; }
+
+    World& world() { return world_; }
+    // Resolves an object path ("Root/Child") or reports why not.
+    GameObject* resolveObject(const std::string& path, std::string& error) const;
+    // Resolves "TypeName" or "TypeName[i]" on an object.
+    Component* resolveComponent(GameObject& obj, const std::string& spec, std::string& error) const;
+
+    int errorCount() const { return errors_; }
+    bool quitRequested() const { return quit_; }
+    void clearQuit() { quit_ = false; }
+
+    static Args tokenize(const std::string& line, std::string& error);
+
+private:
+    struct Command {
+        std::string usage, help;
+        Handler handler;
+    };
+    void registerBuiltins();
+
+    World& world_;
+    std::map<std::string, Command> commands_;
+    std::function<void()> runFrame_;
+    float frameTime_ = 1.0f / 60.0f;
+    std::string current_;
+    bool echo_ = false;
+    bool quit_ = false;
+    int errors_ = 0;
+};
+
+}  // namespace tp

@@ -1,0 +1,189 @@
+#pragma once
+// A small reflection registry: per type, its fields (name, type, get, set) and
+// named methods callable with simple arguments. Used by delayed calls by name,
+// the automation console and record serialisers.
+//
+// A type takes part by declaring
+//     static void reflect(tp::TypeBuilder<MyType>& t) { t.field("speed", &MyType::speed).method("go", &MyType::go); }
+// Components are registered the first time one is added to an object; other
+// types on their first tp::Reflection::of<T>() call.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace tp {
+
+using Value = std::variant<std::monostate, bool, int64_t, double, std::string, Vec3, Quat>;
+
+enum class FieldType { None, Bool, Int, Float, String, Vec3, Quat };
+
+std::string_view fieldTypeName(FieldType t);
+// Parses console text into a value of the given type ("true", "12", "1.5", "a b", "1,2,3").
+std::optional<Value> parseValue(FieldType t, std::string_view text);
+std::string formatValue(const Value& v);
+
+template <class V> constexpr FieldType fieldTypeOf() {
+    using U = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<U, bool>) return FieldType::Bool;
+    else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) return FieldType::Int;
+    else if constexpr (std::is_floating_point_v<U>) return FieldType::Float;
+    else if constexpr (std::is_same_v<U, std::string>) return FieldType::String;
+    else if constexpr (std::is_same_v<U, Vec3>) return FieldType::Vec3;
+    else if constexpr (std::is_same_v<U, Quat>) return FieldType::Quat;
+    else return FieldType::None;
+}
+
+template <class V> Value toValue(const V& v) {
+    using U = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<U, bool>) return v;
+    else if constexpr (std::is_enum_v<U>) return static_cast<int64_t>(v);
+    else if constexpr (std::is_integral_v<U>) return static_cast<int64_t>(v);
+    else if constexpr (std::is_floating_point_v<U>) return static_cast<double>(v);
+    else if constexpr (std::is_same_v<U, std::string>) return v;
+    else if constexpr (std::is_same_v<U, Vec3> || std::is_same_v<U, Quat>) return v;
+    else return std::monostate{};
+}
+
+template <class V> std::optional<std::remove_cvref_t<V>> fromValue(const Value& v) {
+    using U = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<U, bool>) {
+        if (auto* b = std::get_if<bool>(&v)) return *b;
+        if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
+    } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
+        if (auto* i = std::get_if<int64_t>(&v)) return static_cast<U>(*i);
+        if (auto* d = std::get_if<double>(&v)) return static_cast<U>(static_cast<int64_t>(*d));
+        if (auto* b = std::get_if<bool>(&v)) return static_cast<U>(*b);
+    } else if constexpr (std::is_floating_point_v<U>) {
+        if (auto* d = std::get_if<double>(&v)) return static_cast<U>(*d);
+        if (auto* i = std::get_if<int64_t>(&v)) return static_cast<U>(*i);
+    } else if constexpr (std::is_same_v<U, std::string>) {
+        if (auto* s = std::get_if<std::string>(&v)) return *s;
+    } else if constexpr (std::is_same_v<U, Vec3> || std::is_same_v<U, Quat>) {
+        if (auto* s = std::get_if<U>(&v)) return *s;
+    }
+    return std::nullopt;
+}
+
+struct FieldInfo {
+    std::string name;
+    FieldType type = FieldType::None;
+    std::function<Value(const void*)> get;
+    std::function<bool(void*, const Value&)> set;  // false when the value does not fit
+};
+
+struct MethodInfo {
+    std::string name;
+    std::vector<FieldType> params;
+    // Returns nullopt when the arguments do not fit the parameters.
+    std::function<std::optional<Value>(void*, const std::vector<Value>&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    const TypeInfo* base = nullptr;
+
+    const FieldInfo* field(std::string_view n) const;
+    const MethodInfo* method(std::string_view n) const;
+    // Fields and methods including those of the base types.
+    std::vector<const FieldInfo*> allFields() const;
+};
+
+class Reflection {
+public:
+    static const TypeInfo* find(std::type_index t);
+    static const TypeInfo* find(std::string_view name);
+    template <class T> static const TypeInfo& of();
+    static TypeInfo& add(std::type_index t, std::string name);
+    static void indexName(TypeInfo& info);  // after reflect() renamed a type
+    static std::string readableName(const std::type_info& t);  // "ns::Foo" -> "Foo"
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    TypeBuilder& name(std::string n) { info_.name = std::move(n); return *this; }
+    template <class B> TypeBuilder& base() { info_.base = &Reflection::of<B>(); return *this; }
+
+    template <class V>
+    TypeBuilder& field(std::string n, V T::*member) {
+        static_assert(fieldTypeOf<V>() != FieldType::None, "unsupported field type");
+        info_.fields.push_back({std::move(n), fieldTypeOf<V>(),
+            [member](const void* o) { return toValue(static_cast<const T*>(o)->*member); },
+            [member](void* o, const Value& v) {
+                auto x = fromValue<V>(v);
+                if (!x) return false;
+                static_cast<T*>(o)->*member = *x;
+                return true;
+            }});
+        return *this;
+    }
+
+    template <class V>
+    TypeBuilder& property(std::string n, std::function<V(const T&)> get, std::function<void(T&, V)> set) {
+        info_.fields.push_back({std::move(n), fieldTypeOf<V>(),
+            [get](const void* o) { return toValue(get(*static_cast<const T*>(o))); },
+            [set](void* o, const Value& v) {
+                auto x = fromValue<V>(v);
+                if (!x || !set) return false;
+                set(*static_cast<T*>(o), *x);
+                return true;
+            }});
+        return *this;
+    }
+
+    template <class R, class... A>
+    TypeBuilder& method(std::string n, R (T::*fn)(A...)) {
+        MethodInfo m;
+        m.name = std::move(n);
+        m.params = {fieldTypeOf<A>()...};
+        m.call = [fn](void* o, const std::vector<Value>& args) -> std::optional<Value> {
+            if (args.size() != sizeof...(A)) return std::nullopt;
+            return callWith<R, A...>(static_cast<T*>(o), fn, args, std::index_sequence_for<A...>{});
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
+private:
+    template <class R, class... A, size_t... I>
+    static std::optional<Value> callWith(T* o, R (T::*fn)(A...), const std::vector<Value>& args,
+                                         std::index_sequence<I...>) {
+        std::tuple<std::optional<std::remove_cvref_t<A>>...> conv{fromValue<A>(args[I])...};
+        if (!(std::get<I>(conv).has_value() && ... && true)) return std::nullopt;
+        if constexpr (std::is_void_v<R>) {
+            (o->*fn)(*std::get<I>(conv)...);
+            return Value{};
+        } else {
+            return toValue((o->*fn)(*std::get<I>(conv)...));
+        }
+    }
+    TypeInfo& info_;
+};
+
+template <class T>
+const TypeInfo& Reflection::of() {
+    if (const TypeInfo* t = find(typeid(T))) return *t;
+    TypeInfo& info = add(typeid(T), readableName(typeid(T)));
+    if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+        TypeBuilder<T> b(info);
+        T::reflect(b);
+        indexName(info);
+    }
+    return info;
+}
+
+}  // namespace tp

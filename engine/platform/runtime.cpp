@@ -1,0 +1,147 @@
+#include "engine/platform/runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "engine/console/demo_scene.h"
+#include "engine/core/application.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/core/event_stream.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/platform/event_pump.h"
+#include "engine/platform/sdl_window.h"
+
+namespace tp {
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    if (!options_.dataDir.empty()) Application::setDataPath(options_.dataDir);
+    Prefs::reload();
+    if (options_.seed) Random::seed(*options_.seed);
+    if (options_.quietLog) Log::setPrintToStderr(false);
+
+    if (!options_.events.empty()) {
+        eventFile_ = options_.events == "-" ? stdout : std::fopen(options_.events.c_str(), "w");
+        if (!eventFile_) {
+            std::fprintf(stderr, "error: cannot write the event stream to %s\n", options_.events.c_str());
+        } else {
+            FILE* f = eventFile_;
+            eventSink_ = EventStream::addSink([f](const std::string& line) {
+                std::fputs(line.c_str(), f);
+                std::fputc('\n', f);
+                std::fflush(f);
+            });
+            // Every log line reaches the stream too.
+            Log::addListener([](LogLevel l, std::string_view text) {
+                EventStream::emit("log", {{"level", logLevelName(l)}, {"text", std::string(text)}});
+            });
+        }
+    }
+
+    // Events and controllers work headless too (virtual gamepads in tests).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) Log::warning(std::string("SDL events unavailable: ") + SDL_GetError());
+
+    world_ = std::make_unique<World>();
+    console_ = std::make_unique<Console>(*world_);
+    console_->setFrameRunner([this] { runOneFrame(); });
+    console_->setFrameTime(options_.frameTime);
+    console_->setEchoReplies(options_.events != "-");
+
+    if (options_.headless) {
+        Application::setPlatform(RuntimePlatform::Headless);
+    } else {
+        window_ = std::make_shared<SdlWindow>();
+        if (window_->open("tetrapod")) {
+            Application::setDisplay(window_);
+        } else {
+            Log::warning("running without a window");
+            window_.reset();
+        }
+    }
+    registerDemoScene(*world_);
+    installModules();
+}
+
+Runtime::~Runtime() {
+    console_.reset();
+    world_.reset();
+    Application::setDisplay(nullptr);
+    window_.reset();
+    if (eventSink_) EventStream::removeSink(eventSink_);
+    if (eventFile_ && eventFile_ != stdout) std::fclose(eventFile_);
+    SDL_Quit();
+}
+
+void Runtime::installModules() {
+    // Each engine module adds its systems and console commands here.
+    // physics:
+    // input:
+    // audio:
+    // render:
+    // ui:
+}
+
+void Runtime::start() {
+    if (started_) return;
+    started_ = true;
+    std::string first = !options_.scene.empty() ? options_.scene : defaultScene_;
+    if (first.empty()) first = "Demo";
+    if (!world_->hasScene(first)) {
+        Log::error("no scene named '" + first + "'");
+    } else {
+        world_->loadSceneNow(first);
+    }
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+void Runtime::runOneFrame() {
+    if (!EventPump::poll()) Application::quit();
+    float dt = options_.frameTime;
+    if (!options_.headless || options_.realTime) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        dt = float(double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
+        lastCounter_ = now;
+        if (options_.headless && dt < options_.frameTime) {
+            // A real-time host paces itself instead of spinning.
+            std::this_thread::sleep_for(std::chrono::duration<double>(options_.frameTime - dt));
+            uint64_t after = SDL_GetPerformanceCounter();
+            dt += float(double(after - now) / double(SDL_GetPerformanceFrequency()));
+            lastCounter_ = after;
+        }
+    }
+    world_->runFrame(dt);
+    if (window_) window_->present();
+}
+
+int Runtime::run() {
+    start();
+    auto done = [this] {
+        return console_->quitRequested() || world_->quitRequested() || Application::quitRequested();
+    };
+    long frames = 0;
+    auto limitReached = [&] { return options_.frames >= 0 && frames >= options_.frames; };
+
+    if (!options_.script.empty()) console_->runScript(options_.script);
+
+    bool interactiveStdin = options_.stdinConsole || (options_.headless && options_.script.empty() && options_.frames < 0);
+    if (!done() && interactiveStdin) {
+        std::string line;
+        while (!done() && std::getline(std::cin, line)) console_->execute(line);
+    } else if (!done() && (options_.script.empty() || options_.keepRunning || !options_.headless)) {
+        while (!done() && !limitReached()) {
+            runOneFrame();
+            ++frames;
+        }
+    }
+    EventStream::emit("quit", {{"errors", console_->errorCount()}});
+    return console_->errorCount() > 0 ? 1 : 0;
+}
+
+}  // namespace tp

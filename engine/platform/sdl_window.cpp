@@ -1,0 +1,88 @@
+#include "engine/platform/sdl_window.h"
+
+#include <SDL_opengl.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace tp {
+
+SdlWindow::~SdlWindow() {
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::open(const char* title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("cannot start video: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window_) {
+        Log::error(std::string("cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        Log::error(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    width_ = 1280;
+    height_ = 720;
+    Log::info(std::string("window open, video driver ") + videoDriver());
+    return true;
+}
+
+const char* SdlWindow::videoDriver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "none";
+}
+
+void SdlWindow::present() {
+    if (!window_) return;
+    glClearColor(0.45f, 0.62f, 0.80f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+}
+
+Resolution SdlWindow::currentResolution() const {
+    SDL_DisplayMode m;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &m) != 0) return {};
+    return {m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+}
+
+int SdlWindow::width() const {
+    int w = width_, h;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int SdlWindow::height() const {
+    int w, h = height_;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void SdlWindow::setResolution(int w, int h, ScreenMode m) {
+    mode_ = m;
+    width_ = w;
+    height_ = h;
+    if (!window_) return;
+    if (m == ScreenMode::FullScreenWindow) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, w, h);
+    }
+}
+
+}  // namespace tp

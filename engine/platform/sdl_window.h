@@ -1,0 +1,34 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context. It is
+// the display backend of the application facade (resolution, modes).
+
+#include <SDL.h>
+
+#include "engine/core/application.h"
+
+namespace tp {
+
+class SdlWindow : public DisplayBackend {
+public:
+    SdlWindow() = default;
+    ~SdlWindow() override;
+    // Opens a 1280 x 720 window; false (with the reason logged) if it cannot.
+    bool open(const char* title);
+    void present();
+    SDL_Window* handle() const { return window_; }
+    SDL_GLContext glContext() const { return gl_; }
+    const char* videoDriver() const;
+
+    Resolution currentResolution() const override;
+    int width() const override;
+    int height() const override;
+    void setResolution(int w, int h, ScreenMode mode) override;
+    ScreenMode mode() const override { return mode_; }
+    bool headless() const override { return false; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+};
+
+}  // namespace tp
