@@ -1,0 +1,37 @@
+#pragma once
+// The player record: everything the game remembers between runs. One instance
+// per process, owned by PlayerDataControl. Field order is the order in the
+// save file.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/menu/UserSetting.h"
+
+namespace tetrapod {
+
+struct PlayerData {
+    std::string playername = "unnamed";
+    int32_t hostQuality = 0;
+    int32_t versionnumber = 10000;
+    bool supported = false;
+    int32_t defaultchair = 0;
+    float gametime = 0;
+    float racebesttime = 0;                 // seconds
+    std::array<float, 50> levelsbesttime{}; // seconds per level; 0 = no time yet
+    bool languageselected = false;
+    // Key-binding override texts of the ten rebindable chair actions, or absent
+    // until the first-run screen creates them.
+    std::optional<std::vector<std::string>> remapping;
+    UserSetting usersetting;
+
+    // Makes a settings panel's values the stored ones and puts them into effect.
+    void applyUserSetting(const UserSetting& us);
+
+    bool operator==(const PlayerData&) const = default;
+};
+
+}  // namespace tetrapod

@@ -1,0 +1,35 @@
+#pragma once
+// Static holder of the one player record: loading, saving (two files in the
+// data folder) and the best-time operations with their leaderboard reports.
+
+#include <functional>
+#include <string>
+
+#include "game/menu/PlayerData.h"
+
+namespace tetrapod {
+
+class PlayerDataControl {
+public:
+    static inline PlayerData playerdata;
+    static inline int selectedlevel = 0;
+
+    static void Load();
+    static void Save();
+    static void setupforPlayerSetting();
+    static void setSelectedLevel(int level) { selectedlevel = level; }
+    static void updatetimerecord(float time, int level);
+    static void updatetotaltime();
+    static void updateracebesttime(float time);
+
+    // Paths of the two save files in the data folder.
+    static std::string savePath();
+    static std::string backupPath();
+
+    // Re-read hooks the camera settings and the music player fill in when they
+    // exist (applysetting and setvolume); empty until then.
+    static inline std::function<void()> cameraSettingsChanged;
+    static inline std::function<void()> musicVolumeChanged;
+};
+
+}  // namespace tetrapod
