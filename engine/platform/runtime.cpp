@@ -80,9 +80,10 @@ Runtime::~Runtime() {
 }
 
 void Runtime::installModules() {
-    // Each engine module adds its systems and console commands here.
-    // physics:
+    // Each engine module adds its systems and console commands here, one line
+    // each, in this order (input first: its events reach the others' frame).
     // input:
+    // physics:
     // audio:
     // render:
     // ui:
