@@ -1,0 +1,93 @@
+#pragma once
+// The physics system of one World: a Bullet world of its own (nothing shared
+// between Worlds), stepped once per fixed step in equal substeps, after the
+// components' fixedUpdate. After each step it writes body poses back to the
+// objects and delivers contact and trigger events (begin once, then stay
+// every step) to both sides' objects.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+namespace tp {
+
+class Console;
+class Collider;
+class RigidBody;
+class ConfigurableJoint;
+
+class PhysicsWorld : public System {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    // The physics of a world, or null.
+    static PhysicsWorld* of(World& world) { return world.system<PhysicsWorld>(); }
+    static PhysicsWorld* current();
+
+    // --- settings ---
+    Vec3 gravity() const { return gravity_; }
+    void setGravity(Vec3 g);
+    int substeps() const { return substeps_; }
+    void setSubsteps(int n);           // 1..16, default 4
+    int solverIterations() const { return iterations_; }
+    void setSolverIterations(int n);   // default 10
+
+    void ignoreLayerCollision(int a, int b, bool ignore);
+    bool getIgnoreLayerCollision(int a, int b) const;
+    void ignoreCollision(Collider* a, Collider* b, bool ignore);
+    bool getIgnoreCollision(Collider* a, Collider* b) const;
+
+    // --- queries ---
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t layerMask, bool includeTriggers);
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+                 bool hitTriggers);
+
+    // --- stepping ---
+    // One fixed step of `dt` seconds (the World calls it through physicsStep).
+    void step(float dt);
+    // Brings the simulation up to date with the scene (new, removed or moved
+    // parts) without stepping; queries do this themselves.
+    void sync();
+
+    // --- debug view and figures ---
+    bool debugDraw() const { return debugDraw_; }
+    void setDebugDraw(bool on) { debugDraw_ = on; }
+    void drawDebug() const;  // collider outlines and joint frames via DebugDraw
+    size_t bodyCount() const;
+    size_t colliderCount() const;
+    size_t jointCount() const;  // simulated joints
+    double lastStepMicros() const { return lastStepMicros_; }
+    uint64_t stepCount() const { return steps_; }
+    // Hash of every body's pose and velocities, for determinism checks.
+    uint64_t stateHash() const;
+
+    // System hooks.
+    void physicsStep(World& w) override;
+    void render(World& w) override;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    World& world_;
+    std::unique_ptr<Impl> impl_;
+    Vec3 gravity_{0, -9.81f, 0};
+    int substeps_ = 4;
+    int iterations_ = 10;
+    bool debugDraw_ = false;
+    double lastStepMicros_ = 0;
+    uint64_t steps_ = 0;
+};
+
+// Adds the physics system to a world and its console commands
+// (physics-debug on|off, physics-info).
+PhysicsWorld& installPhysics(World& world, Console& console);
+// Adds the physics system only (tests, tools without a console).
+PhysicsWorld& installPhysics(World& world);
+
+}  // namespace tp
