@@ -50,7 +50,7 @@ public:
     ~ConfigurableJoint() override;
 
     // --- structure (rebuilds the joint) ---
-    RigidBody* connectedBody() const { return connectedBody_.get(); }
+    RigidBody* connectedBody() const;
     void setConnectedBody(RigidBody* body);  // null: the world
     Vec3 anchor() const { return anchor_; }  // this object's local space
     void setAnchor(Vec3 a);
