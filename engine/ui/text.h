@@ -1,0 +1,51 @@
+#pragma once
+// A text label. The font is shared (by default the interface font), so
+// switching its fallback list relays every label that uses it.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/reflection.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_layout.h"
+
+namespace tp {
+
+class Text : public Graphic {
+public:
+    Text();
+
+    const std::string& text() const { return text_; }
+    void setText(std::string t);
+    std::shared_ptr<Font> font;  // null: Font::defaultFont()
+    float fontSize = 32;         // em size in canvas units
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wrap = true;
+    float lineSpacing = 1;
+
+    void populate(UiDrawBuilder& out, const UiRect& screen, UiColor mul, float pixelsPerUnit) override;
+
+    // The layout of the last populate() (or of an explicit layout call).
+    const TextLayout& layout() const { return layout_; }
+    // Lays the text out for a screen box now (cached while nothing changed).
+    const TextLayout& layoutFor(const UiRect& screen, float pixelsPerUnit);
+    Font& fontRef();
+
+    static void reflect(TypeBuilder<Text>& t);
+
+private:
+    std::string text_;
+    TextLayout layout_;
+    // What the cached layout was made from.
+    struct Key {
+        std::string text;
+        const Font* font = nullptr;
+        uint64_t fontVersion = 0;
+        TextSettings s;
+        bool valid = false;
+    } key_;
+};
+
+}  // namespace tp

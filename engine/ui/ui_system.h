@@ -1,0 +1,74 @@
+#pragma once
+// The widget system of a world: after lateUpdate it lays every Canvas out and
+// fills the frame's draw list; it turns device controls (navigation, submit),
+// typed text and pointer events into widget actions. Works headless: layout,
+// selection, fields and events need no window, and the draw list is plain data.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/console_window.h"
+#include "engine/ui/event_system.h"
+
+union SDL_Event;
+
+namespace tp {
+
+class Console;
+struct ControlEvent;
+class UiDrawBuilder;
+
+class UiSystem : public System {
+public:
+    UiSystem();
+    ~UiSystem() override;
+
+    // Adds the widget system to a world (once); `console` (optional) gets the
+    // widget commands and the in-game console window.
+    static UiSystem& install(World& world, Console* console);
+    static UiSystem* of(World& world);
+
+    EventSystem& eventSystem() { return events_; }
+    ConsoleWindow* consoleWindow() { return window_.get(); }
+
+    // Lays every canvas out now (the frame does this after lateUpdate).
+    void layout(World& world);
+
+    // Device input. Control paths compare case-insensitively.
+    void handleControl(const ControlEvent& e);
+    void handleSdlEvent(const SDL_Event& e);
+    // Typed text, as from the platform's text input.
+    void textInput(const std::string& utf8);
+
+    void frameStart(World&) override;
+    void afterUpdate(World&) override;
+    void frameEnd(World&) override;
+    void sceneUnloading(World&) override;
+
+    // Called when the system goes away (unhooks platform listeners).
+    void setDetach(std::function<void()> fn) { detach_ = std::move(fn); }
+
+    // Whether the last layout built a draw list (false only before the first).
+    uint64_t layoutCount() const { return layouts_; }
+
+private:
+    void registerCommands(Console& c);
+    void navKey(MoveDirection d, bool pressed);
+    void editKey(const std::string& key);
+
+    World* world_ = nullptr;
+    EventSystem events_;
+    std::unique_ptr<ConsoleWindow> window_;
+    int controlListener_ = 0;
+    std::function<void()> detach_;
+    uint64_t layouts_ = 0;
+    // Held navigation direction and when it repeats next (real time).
+    int heldDir_ = -1;
+    double nextRepeat_ = 0;
+    float stickX_ = 0, stickY_ = 0;
+    bool textInputOn_ = false;
+};
+
+}  // namespace tp
