@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/menu/UserSetting.h"
@@ -30,6 +31,15 @@ struct PlayerData {
 
     // Makes a settings panel's values the stored ones and puts them into effect.
     void applyUserSetting(const UserSetting& us);
+
+    // The save-file bytes: the object graph of this record, its UserSetting,
+    // its float array and its text array.
+    std::string serialize() const;
+    // Reads save-file bytes; nullopt (with *error set) when they are damaged or
+    // hold anything other than a player record of this layout.
+    static std::optional<PlayerData> deserialize(std::string_view bytes, std::string* error = nullptr);
+
+    static constexpr int kRemapCount = 10;  // LBF LFF RFF RBF LBB LFB RFB RBB Ability1 Ability2
 
     bool operator==(const PlayerData&) const = default;
 };

@@ -1,0 +1,127 @@
+#include "game/menu/PlayerDataControl.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/application.h"
+#include "engine/core/file_io.h"
+#include "engine/core/log.h"
+#include "game/net/LeaderBoard.h"
+
+namespace tetrapod {
+namespace {
+
+constexpr int kCourseLevels = 12;
+constexpr size_t kMaxSaveFileBytes = 1u << 20;  // a record is a few hundred bytes
+
+// Leaderboard scores are whole milliseconds, rounded down.
+int32_t toMilliseconds(float seconds) {
+    float ms = std::floor(seconds * 1000.0f);
+    if (!(ms >= 0.0f)) return 0;  // negative or NaN
+    if (ms >= static_cast<float>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(ms);
+}
+
+std::optional<PlayerData> readRecord(const std::string& path) {
+    auto bytes = tp::readFile(path, kMaxSaveFileBytes);
+    if (!bytes) {
+        tp::Log::warning("cannot read " + path);
+        return std::nullopt;
+    }
+    std::string why;
+    auto rec = PlayerData::deserialize(*bytes, &why);
+    if (!rec) tp::Log::warning("cannot load " + path + ": " + why);
+    return rec;
+}
+
+}  // namespace
+
+std::string PlayerDataControl::savePath() { return tp::joinPath(tp::Application::dataPath(), "/save.sa"); }
+std::string PlayerDataControl::backupPath() { return tp::joinPath(tp::Application::dataPath(), "/savebackup.sa"); }
+
+void PlayerDataControl::Load() {
+    std::string main = savePath();
+    // Without a main file the backup is not consulted: this is a first run.
+    if (!tp::fileExists(main)) {
+        playerdata = PlayerData{};
+        return;
+    }
+    if (auto rec = readRecord(main)) {
+        playerdata = std::move(*rec);
+        return;
+    }
+    std::string backup = backupPath();
+    if (tp::fileExists(backup)) {
+        if (auto rec = readRecord(backup)) {
+            playerdata = std::move(*rec);
+            return;
+        }
+    }
+    playerdata = PlayerData{};
+}
+
+void PlayerDataControl::Save() {
+    // Each file is replaced atomically, so a crash between or during the two
+    // writes leaves every file with either its old or its new content. A failed
+    // write is logged by writeFileAtomic and does not stop the caller; the
+    // record in memory keeps its values and the next Save tries again.
+    std::string bytes = playerdata.serialize();
+    if (bytes.empty()) {
+        tp::Log::error("cannot encode the player record");
+        return;
+    }
+    tp::writeFileAtomic(savePath(), bytes);
+    tp::writeFileAtomic(backupPath(), bytes);
+}
+
+void PlayerDataControl::setupforPlayerSetting() {
+    const UserSetting& us = playerdata.usersetting;
+    if (us.fullscreen) {
+        tp::Resolution r = tp::Screen::currentResolution();
+        tp::Screen::setResolution(r.width, r.height, tp::ScreenMode::FullScreenWindow);
+    }
+    tp::QualitySettings::setLevel(us.quality);
+    if (musicVolumeChanged) musicVolumeChanged();
+}
+
+void PlayerDataControl::updatetimerecord(float time, int level) {
+    if (level < 0 || level >= static_cast<int>(playerdata.levelsbesttime.size())) {
+        tp::Log::error("updatetimerecord: level " + std::to_string(level) + " out of range");
+        return;
+    }
+    if (!std::isfinite(time) || time <= 0) {
+        tp::Log::error("updatetimerecord: invalid time " + std::to_string(time));
+        return;
+    }
+    float& best = playerdata.levelsbesttime[static_cast<size_t>(level)];
+    if (!(best == 0 || best > time)) return;  // an equal time is no improvement
+    best = time;
+    LeaderBoard::UpdateScore(toMilliseconds(time));
+    updatetotaltime();
+    Save();
+}
+
+void PlayerDataControl::updatetotaltime() {
+    float sum = 0;
+    for (int i = 0; i < kCourseLevels; ++i) {
+        float t = playerdata.levelsbesttime[static_cast<size_t>(i)];
+        if (t == 0) return;
+        sum += t;
+    }
+    LeaderBoard::UpdateTT(toMilliseconds(sum));
+}
+
+void PlayerDataControl::updateracebesttime(float time) {
+    if (!std::isfinite(time) || time <= 0) {
+        tp::Log::error("updateracebesttime: invalid time " + std::to_string(time));
+        return;
+    }
+    // A stored time of 4 s or less (the initial 0 included) counts as no time.
+    if (time < playerdata.racebesttime || playerdata.racebesttime <= 4.0f) {
+        playerdata.racebesttime = time;
+        LeaderBoard::Update15MScore(toMilliseconds(time));
+        Save();
+    }
+}
+
+}  // namespace tetrapod
