@@ -1,12 +1,15 @@
 #include "game/game_setup.h"
 
+#include "engine/core/log.h"
 #include "engine/platform/runtime.h"
+#include "game/content/sandbox/Sandbox.h"
 
 namespace tetrapod {
 
 void registerGame(tp::Runtime& runtime) {
-    // Scenes of the game register here as they come; until then the engine's
-    // demo scene is the first scene.
+    Sandbox::install(runtime.world(), runtime.console());
+    std::string error;
+    if (!Sandbox::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
     runtime.setDefaultScene("Demo");
 }
 

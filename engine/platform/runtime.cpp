@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/console/demo_scene.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,7 @@ void Runtime::installModules() {
     // input:
     // physics:
     // audio:
+    installAudio(*world_, *console_, options_.headless);
     // render:
     // ui:
 }

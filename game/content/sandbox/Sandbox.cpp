@@ -1,0 +1,140 @@
+#include "game/content/sandbox/Sandbox.h"
+
+#include <charconv>
+
+#include "engine/camera/orbit_camera_rig.h"
+#include "engine/console/console.h"
+#include "engine/core/world.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/arena/StoneBallA.h"
+#include "game/content/chairs/ChairBuilder.h"
+#include "game/content/chairs/ChairRigs.h"
+#include "game/content/chairs/ChairSounds.h"
+
+namespace tetrapod {
+
+namespace {
+using tp::Color;
+using tp::Vec3;
+
+constexpr int kGroundLayer = 11;
+
+bool parseType(const std::string& text, int& out) {
+    int v = -1;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v >= kChairTypeCount) return false;
+    out = v;
+    return true;
+}
+
+// A static box with a look: the ramp and the step.
+void addBlock(tp::World& world, const char* name, Vec3 pos, tp::Quat rot, Vec3 size, Color color) {
+    tp::GameObject* obj = world.createObject(name);
+    obj->setLayer(kGroundLayer);
+    obj->transform().setPositionAndRotation(pos, rot);
+    obj->addComponent<tp::BoxCollider>()->setSize(size);
+    tp::GameObject* look = world.createObject("Look", obj);
+    look->transform().setLocalScale(size);
+    look->addComponent<tp::MeshRenderer>(tp::Primitive::Box, color);
+}
+
+void addBall(tp::World& world, int i, Vec3 pos, float radius) {
+    tp::GameObject* ball = world.createObject("Ball" + std::to_string(i));
+    ball->setTag("Stone");
+    ball->setLayer(12);
+    ball->transform().setPosition(pos);
+    auto* body = ball->addComponent<tp::RigidBody>();
+    body->setMass(1.5f);
+    body->setAngularDrag(0.3f);
+    ball->addComponent<tp::SphereCollider>()->setRadius(radius);
+    tp::GameObject* look = world.createObject("Look", ball);
+    look->transform().setLocalScale(Vec3::one() * (2 * radius));
+    look->addComponent<tp::MeshRenderer>(tp::Primitive::Sphere, Color::hex(0x8E8E86));
+    auto* knock = ball->addComponent<StoneBallA>();
+    knock->isbottom = true;
+    knock->clip = stoneKnockClip();
+}
+
+void followSeat(tp::World& world, tp::GameObject* chair) {
+    tp::GameObject* cam = world.findRoot("Main Camera");
+    if (!cam || !chair) return;
+    if (auto* rig = cam->getComponent<tp::OrbitCameraRig>()) {
+        tp::GameObject* seat = chairSeat(*chair);
+        rig->follow = seat;
+        rig->lookAt = seat;
+        rig->snap();
+    }
+}
+}  // namespace
+
+void Sandbox::build(tp::World& world) {
+    tp::GameObject* ground = world.createObject("Ground");
+    ground->setLayer(kGroundLayer);
+    ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);
+    tp::GameObject* groundLook = world.createObject("Look", ground);
+    groundLook->transform().setLocalScale(Vec3{6, 1, 6});
+    groundLook->addComponent<tp::MeshRenderer>(tp::Primitive::Plane, Color::hex(0x9CB38A))->castShadows = false;
+
+    // Obstacles stand aside of the start, so the straight ahead stays flat.
+    addBlock(world, "Ramp", Vec3{4, 0.2f, 4}, tp::Quat::euler(-10, 0, 0), Vec3{2, 0.1f, 3}, Color::hex(0xB08B5B));
+    addBlock(world, "Step", Vec3{-4, 0.06f, 4}, tp::Quat::identity(), Vec3{2, 0.12f, 2}, Color::hex(0x8C8C94));
+    addBall(world, 0, Vec3{-1.5f, 0.2f, -3}, 0.2f);
+    addBall(world, 1, Vec3{0, 0.15f, -3.5f}, 0.15f);
+    addBall(world, 2, Vec3{1.5f, 0.25f, -3}, 0.25f);
+
+    tp::GameObject* sun = world.createObject("Sun");
+    sun->transform().setRotation(tp::Quat::euler(50, -30, 0));
+    sun->addComponent<tp::Light>();
+
+    tp::GameObject* cam = world.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition(Vec3{0, 2.5f, -3});
+    cam->addComponent<tp::Camera>();
+    cam->addComponent<tp::OrbitCameraRig>();
+
+    respawn(world, chairType);
+}
+
+tp::GameObject* Sandbox::respawn(tp::World& world, int type) {
+    if (type < 0 || type >= kChairTypeCount) return nullptr;
+    chairType = type;
+    if (tp::GameObject* old = world.findRoot(kChairName)) world.destroyImmediate(old);
+    tp::GameObject* chair = spawnChair(world, type, Vec3::zero());
+    chair->setName(kChairName);
+    followSeat(world, chair);
+    return chair;
+}
+
+bool Sandbox::parseOptions(const std::vector<std::string>& extra, std::string& error) {
+    for (size_t i = 0; i < extra.size(); ++i) {
+        if (extra[i] != "--chair") continue;
+        int type = 0;
+        if (i + 1 >= extra.size() || !parseType(extra[i + 1], type)) {
+            error = "--chair needs a chair type from 0 to " + std::to_string(kChairTypeCount - 1);
+            return false;
+        }
+        chairType = type;
+    }
+    return true;
+}
+
+void Sandbox::install(tp::World& world, tp::Console& console) {
+    world.registerScene(kSceneName, [](tp::World& w) { build(w); });
+    console.registerCommand("chair", "chair N", "respawns the sandbox chair as chair type N (0-7)",
+                            [&console](const tp::Console::Args& a) {
+                                int type = 0;
+                                if (a.size() != 1 || !parseType(a[0], type))
+                                    return std::string("chair type must be 0 to 7");
+                                tp::World& w = console.world();
+                                if (w.currentScene() != kSceneName) return std::string("not in the Sandbox scene");
+                                respawn(w, type);
+                                console.reply(chairRig(type).look);
+                                return std::string();
+                            });
+}
+
+}  // namespace tetrapod

@@ -1,0 +1,34 @@
+#pragma once
+// "Sandbox": flat ground, a ramp, a step and a few balls, with one chair of a
+// chosen type to drive through the real action set.
+
+#include <string>
+#include <vector>
+
+namespace tp {
+class World;
+class GameObject;
+class Console;
+}  // namespace tp
+
+namespace tetrapod {
+
+class Sandbox {
+public:
+    // The chair type the scene spawns (0-7).
+    static inline int chairType = 0;
+    static constexpr const char* kSceneName = "Sandbox";
+    static constexpr const char* kChairName = "SandboxChair";
+
+    // Registers the scene and the console command `chair N` (respawns the chair).
+    static void install(tp::World& world, tp::Console& console);
+    static void build(tp::World& world);
+    // Replaces the scene's chair by one of type `type` at the start; null when
+    // `type` is out of range (nothing changes then).
+    static tp::GameObject* respawn(tp::World& world, int type);
+    // Reads "--chair N" from the game's command-line options; false (and an
+    // error text) when N is missing or not a chair type.
+    static bool parseOptions(const std::vector<std::string>& extra, std::string& error);
+};
+
+}  // namespace tetrapod
