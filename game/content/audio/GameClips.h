@@ -1,0 +1,31 @@
+#pragma once
+// The game's sounds, synthesised by our own code on first use and kept in
+// memory: the six interface effects, the two impact knocks and the music.
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace tetrapod {
+
+class GameClips {
+public:
+    // "low", "high", "good thing", "bad thing", "end", "ready" (the effect
+    // player's table order), then "knock" (chair legs) and "stone knock".
+    // Null for any other name.
+    static tp::ClipPtr get(const std::string& name);
+    // The six interface effects in table order (`sounds[0..5]`).
+    static std::vector<tp::ClipPtr> effects();
+    static const std::vector<std::string>& effectNames();
+    static tp::ClipPtr legKnock() { return get("knock"); }
+    static tp::ClipPtr stoneKnock() { return get("stone knock"); }
+
+    // Music: each track is 60 to 120 seconds and ends so that it loops.
+    static int musicTrackCount();
+    // Null for an index out of range.
+    static tp::ClipPtr musicTrack(int index);
+    static std::vector<tp::ClipPtr> musicTracks();
+};
+
+}  // namespace tetrapod
