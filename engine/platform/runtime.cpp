@@ -16,8 +16,11 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/camera/orbit_camera_rig.h"
+#include "engine/render/render_module.h"
 
 namespace tp {
 
@@ -84,10 +87,12 @@ void Runtime::installModules() {
     // Each engine module adds its systems and console commands here, one line
     // each, in this order (input first: its events reach the others' frame).
     // input:
+    installInput(*world_, *console_);
     // physics:
     // audio:
     installAudio(*world_, *console_, options_.headless);
     // render:
+    installRender(*world_, *console_, window_.get()); installCamera(*world_);
     // ui:
 }
 
