@@ -1,7 +1,5 @@
 #include "engine/platform/sdl_window.h"
 
-#include <SDL_opengl.h>
-
 #include <string>
 
 #include "engine/core/log.h"
@@ -34,7 +32,8 @@ bool SdlWindow::open(const char* title) {
         Log::error(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
         return false;
     }
-    SDL_GL_SetSwapInterval(1);
+    // Pace frames with the display: adaptive vsync where offered, else plain.
+    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     width_ = 1280;
     height_ = 720;
     Log::info(std::string("window open, video driver ") + videoDriver());
@@ -47,10 +46,8 @@ const char* SdlWindow::videoDriver() const {
 }
 
 void SdlWindow::present() {
-    if (!window_) return;
-    glClearColor(0.45f, 0.62f, 0.80f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(window_);
+    // The renderer has drawn the frame into the back buffer.
+    if (window_) SDL_GL_SwapWindow(window_);
 }
 
 Resolution SdlWindow::currentResolution() const {

@@ -18,6 +18,7 @@ public:
     SDL_Window* handle() const { return window_; }
     SDL_GLContext glContext() const { return gl_; }
     const char* videoDriver() const;
+    bool vsync() const { return vsync_; }
 
     Resolution currentResolution() const override;
     int width() const override;
@@ -29,6 +30,7 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
+    bool vsync_ = false;
 };
 
 }  // namespace tp

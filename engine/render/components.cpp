@@ -1,0 +1,159 @@
+// MeshRenderer, Light, Camera and the render settings.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+
+namespace tp {
+
+MeshRenderer::MeshRenderer(Primitive p, Color c) {
+    setPrimitive(p);
+    materials_[0].color = c;
+}
+
+MeshRenderer::MeshRenderer(std::shared_ptr<const Mesh> mesh, Color c) {
+    setMesh(std::move(mesh));
+    materials_[0].color = c;
+}
+
+void MeshRenderer::setPrimitive(Primitive p) {
+    if (p == Primitive::Custom) return;  // a custom mesh comes through setMesh
+    primitive_ = p;
+    mesh_ = Mesh::primitive(p);
+}
+
+void MeshRenderer::setMesh(std::shared_ptr<const Mesh> m) {
+    if (!m) return;
+    mesh_ = std::move(m);
+    primitive_ = Primitive::Custom;
+    for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Plane})
+        if (mesh_ == Mesh::primitive(p)) primitive_ = p;
+}
+
+void MeshRenderer::setMaterials(std::vector<Material> set) {
+    if (set.empty()) set.push_back(Material{});
+    materials_ = std::move(set);
+    materialIndex_ = std::min(materialIndex_, int(materials_.size()) - 1);
+}
+
+bool MeshRenderer::setMaterialIndex(int i) {
+    if (i < 0 || i >= int(materials_.size())) return false;
+    materialIndex_ = i;
+    return true;
+}
+
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
+    t.field("castShadows", &MeshRenderer::castShadows)
+        .field("receiveShadows", &MeshRenderer::receiveShadows)
+        .property<int>("materialIndex", [](const MeshRenderer& r) { return r.materialIndex(); },
+                       [](MeshRenderer& r, int i) { r.setMaterialIndex(i); })
+        .property<std::string>("primitive", [](const MeshRenderer& r) { return std::string(primitiveName(r.primitive())); },
+                               nullptr)
+        .property<Vec3>("color",
+                        [](const MeshRenderer& r) {
+                            const Color& c = r.material().color;
+                            return Vec3{c.r, c.g, c.b};
+                        },
+                        [](MeshRenderer& r, Vec3 v) { r.setColor({v.x, v.y, v.z, r.material().color.a}); });
+}
+
+namespace {
+std::vector<MeshRenderer*>& renderers() {
+    static std::vector<MeshRenderer*> list;
+    return list;
+}
+std::vector<Light*>& lights() {
+    static std::vector<Light*> list;
+    return list;
+}
+}  // namespace
+
+void MeshRenderer::onEnable() { renderers().push_back(this); }
+void MeshRenderer::onDisable() { std::erase(renderers(), this); }
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return renderers(); }
+
+void Light::onEnable() { lights().push_back(this); }
+void Light::onDisable() { std::erase(lights(), this); }
+Light* Light::sun() {
+    World* w = World::current();
+    for (Light* l : lights())
+        if (&l->gameObject().world() == w) return l;
+    return nullptr;
+}
+
+Vec3 Light::direction() const { return transform().forward(); }
+
+void Light::reflect(TypeBuilder<Light>& t) {
+    t.field("intensity", &Light::intensity).field("shadows", &Light::shadows).field("shadowStrength", &Light::shadowStrength);
+}
+
+// --- Camera ---
+
+namespace {
+std::vector<Camera*>& cameras() {
+    static std::vector<Camera*> list;
+    return list;
+}
+}  // namespace
+
+void Camera::onEnable() { cameras().push_back(this); }
+void Camera::onDisable() { std::erase(cameras(), this); }
+
+Camera* Camera::main() {
+    World* w = World::current();
+    Camera* first = nullptr;
+    for (Camera* c : cameras()) {
+        if (&c->gameObject().world() != w) continue;
+        if (c->gameObject().tag() == "MainCamera") return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+Mat4 Camera::viewMatrix() const {
+    // Inverse of the camera's rigid pose (scale ignored).
+    Quat inv = transform().rotation().inverse();
+    Vec3 t = inv * (-transform().position());
+    return Mat4::trs(t, inv, Vec3::one());
+}
+
+Mat4 Camera::projectionMatrix() const {
+    // Camera space looks along +z; clip w = z, so depth grows forwards.
+    float f = 1.0f / std::tan(fieldOfView * kDegToRad * 0.5f);
+    float n = nearClipPlane, fa = farClipPlane;
+    Mat4 p;
+    for (float& v : p.m) v = 0;
+    p.at(0, 0) = f / std::max(aspect, 1e-6f);
+    p.at(1, 1) = f;
+    p.at(2, 2) = (fa + n) / (fa - n);
+    p.at(2, 3) = -2 * fa * n / (fa - n);
+    p.at(3, 2) = 1;
+    return p;
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world, int width, int height) const {
+    Vec3 c = viewMatrix().transformPoint(world);
+    Mat4 p = projectionMatrix();
+    float w = c.z;
+    if (std::fabs(w) < 1e-6f) w = 1e-6f;
+    float x = p.at(0, 0) * c.x / w, y = p.at(1, 1) * c.y / w;
+    return {(x * 0.5f + 0.5f) * float(width), (0.5f - y * 0.5f) * float(height), c.z};
+}
+
+void Camera::reflect(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane);
+}
+
+RenderSettings& RenderSettings::current() {
+    static RenderSettings s;
+    return s;
+}
+
+}  // namespace tp

@@ -1,0 +1,84 @@
+#pragma once
+// Internal: the OpenGL 3.3 core / OpenGL ES 3.0 backend.
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/render_backend.h"
+
+namespace tp {
+
+struct UiTexture;
+
+class GlRenderBackend : public RenderBackend {
+public:
+    // Takes the window whose GL context is current. Returns null (with the
+    // reason) when the context lacks what the renderer needs.
+    static std::unique_ptr<GlRenderBackend> create(SDL_Window* window, std::string* error);
+    ~GlRenderBackend() override;
+
+    const char* name() const override { return "opengl"; }
+    bool hasDisplay() const override { return true; }
+    void drawFrame(const RenderQueue& queue, RenderStats& stats) override;
+    bool readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) override;
+    void releaseSceneResources() override;
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        uint64_t version = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        unsigned id = 0;
+        uint64_t version = 0;
+        int w = 0, h = 0;
+        const void* data = nullptr;
+        uint64_t lastUsed = 0;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::map<std::string, int> uniforms;
+        int loc(const char* n);
+    };
+
+    explicit GlRenderBackend(SDL_Window* window) : window_(window) {}
+    bool init(std::string* error);
+    bool makeProgram(Program& p, const char* vs, const char* fs, std::string* error);
+    void ensureTargets(int w, int h, int samples);
+    void ensureShadowMap(int size);
+    GpuMesh& gpuMesh(const Mesh& m);
+    unsigned gpuTexture(const UiTexture& t);
+    void bindInstances(size_t byteOffset);
+    void drawShadowPass(const RenderQueue& q, RenderStats& stats, Mat4& lightViewProj);
+    void drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, const Mat4& lightViewProj,
+                   bool shadows);
+    void drawDebugLines(const Mat4& viewProj, RenderStats& stats);
+    void drawInterface(int w, int h, RenderStats& stats);
+    void releaseTargets();
+
+    SDL_Window* window_;
+    bool gles_ = false;
+    uint64_t frame_ = 0;
+    Program scene_, shadow_, lines_, ui_;
+    unsigned instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    unsigned whiteTex_ = 0;
+    // Scene target (multisampled when samples_ > 0) and its resolved copy.
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    int targetW_ = 0, targetH_ = 0, samples_ = -1, maxSamples_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    bool haveFrame_ = false;
+    std::map<const Mesh*, GpuMesh> meshes_;
+    std::map<const UiTexture*, GpuTexture> textures_;
+};
+
+}  // namespace tp

@@ -1,0 +1,89 @@
+#include "engine/render/render_module.h"
+
+#include <cstdio>
+
+#include "engine/camera/orbit_camera_rig.h"
+#include "engine/console/console.h"
+#include "engine/core/event_stream.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/render/showcase_scene.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tp {
+
+namespace {
+
+std::string fmt3(Vec3 v) {
+    char b[96];
+    std::snprintf(b, sizeof b, "%.3f %.3f %.3f", double(v.x), double(v.y), double(v.z));
+    return b;
+}
+
+}  // namespace
+
+RenderSystem* installRender(World& world, Console& console, SdlWindow* window) {
+    std::unique_ptr<RenderBackend> backend;
+    if (window && window->handle() && window->glContext()) {
+        std::string error;
+        if (auto gl = GlRenderBackend::create(window->handle(), &error))
+            backend = std::move(gl);
+        else
+            Log::error("renderer unavailable, drawing nothing: " + error);
+    }
+    RenderSystem* rs = world.addSystem(std::make_unique<RenderSystem>(world, std::move(backend)));
+    registerShowcaseScene(world);
+
+    console.registerCommand("screenshot", "screenshot FILE", "write the last rendered frame as a PNG",
+                            [rs, &console](const Console::Args& a) -> std::string {
+                                if (a.size() != 2) return "usage: screenshot FILE";
+                                std::string err = rs->screenshot(a[1]);
+                                if (err.empty()) console.reply("wrote " + a[1]);
+                                return err;
+                            });
+    console.registerCommand(
+        "camera", "camera [fov DEGREES]", "print the main camera's pose, or set its field of view",
+        [&console](const Console::Args& a) -> std::string {
+            Camera* c = Camera::main();
+            if (!c) return "no main camera in this scene";
+            if (a.size() == 3 && a[1] == "fov") {
+                char* end = nullptr;
+                float v = std::strtof(a[2].c_str(), &end);
+                if (!end || *end || !(v > 1 && v < 179)) return "field of view must be a number between 1 and 179";
+                c->fieldOfView = v;
+            } else if (a.size() != 1) {
+                return "usage: camera [fov DEGREES]";
+            }
+            const Transform& t = c->transform();
+            std::string text = "camera " + c->gameObject().path() + " position " + fmt3(t.position()) + " rotation " +
+                               fmt3(t.eulerAngles()) + " fov " + std::to_string(c->fieldOfView);
+            if (auto* rig = c->gameObject().getComponent<OrbitCameraRig>()) {
+                char b[128];
+                std::snprintf(b, sizeof b, " heading %.2f vertical %.3f", double(rig->xAxis.value),
+                              double(rig->yAxis.value));
+                text += b;
+            }
+            console.reply(text);
+            return "";
+        });
+    console.registerCommand("render", "render", "print the renderer's backend and last-frame figures",
+                            [rs, &console](const Console::Args&) -> std::string {
+                                const RenderStats& s = rs->stats();
+                                char b[256];
+                                std::snprintf(b, sizeof b,
+                                              "backend %s size %dx%d draws %d batches %d objects %d triangles %d "
+                                              "shadow %d msaa %d",
+                                              rs->backendName(), s.width, s.height, s.drawCalls, s.sceneBatches,
+                                              s.objects, s.triangles, s.shadowMapSize, s.msaaSamples);
+                                console.reply(b);
+                                return "";
+                            });
+    return rs;
+}
+
+}  // namespace tp

@@ -1,0 +1,50 @@
+#pragma once
+// The frame's draw data, gathered from the scene independently of any
+// graphics API: instances grouped into batches of one mesh and one shading
+// kind, so a scene of many objects costs a handful of draw calls.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/color.h"
+#include "engine/render/mesh.h"
+
+namespace tp {
+
+class World;
+class Camera;
+class Light;
+
+struct InstanceData {
+    float model[16];    // column-major
+    float normal[12];   // inverse-transpose of the model's 3x3, as three padded columns
+    float color[4];
+};
+
+struct DrawBatch {
+    const Mesh* mesh = nullptr;
+    bool unlit = false;
+    bool receiveShadows = true;
+    uint32_t firstInstance = 0, instanceCount = 0;  // into RenderQueue::instances
+};
+
+struct RenderQueue {
+    std::vector<InstanceData> instances;
+    std::vector<DrawBatch> batches;        // scene pass
+    std::vector<InstanceData> casters;     // shadow pass instances
+    std::vector<DrawBatch> casterBatches;  // into casters
+    // Meshes kept alive for the frame (custom meshes may be replaced meanwhile).
+    std::vector<std::shared_ptr<const Mesh>> meshes;
+    Camera* camera = nullptr;
+    Light* sun = nullptr;
+    Vec3 casterMin, casterMax;  // world bounds of the shadow casters
+    int objectCount = 0;
+
+    void clear();
+    // Gathers the enabled renderers of `world`.
+    void build(World& world);
+};
+
+}  // namespace tp
