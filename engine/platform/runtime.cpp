@@ -21,8 +21,6 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/render/render_module.h"
-#include "engine/camera/orbit_camera_rig.h"
-#include "engine/render/render_module.h"
 
 namespace tp {
 
@@ -94,7 +92,6 @@ void Runtime::installModules() {
     // audio:
     installAudio(*world_, *console_, options_.headless);
     // render:
-    installRender(*world_, *console_, window_.get()); installCamera(*world_);
     installRender(*world_, *console_, window_.get()); installCamera(*world_);
     // ui:
 }
