@@ -17,11 +17,8 @@
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
 #include "engine/input/input_system.h"
-#include "engine/input/input_system.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/sdl_window.h"
-#include "engine/camera/orbit_camera_rig.h"
-#include "engine/render/render_module.h"
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/render/render_module.h"
 
@@ -91,12 +88,10 @@ void Runtime::installModules() {
     // each, in this order (input first: its events reach the others' frame).
     // input:
     installInput(*world_, *console_);
-    installInput(*world_, *console_);
     // physics:
     // audio:
     installAudio(*world_, *console_, options_.headless);
     // render:
-    installRender(*world_, *console_, window_.get()); installCamera(*world_);
     installRender(*world_, *console_, window_.get()); installCamera(*world_);
     // ui:
 }
