@@ -19,6 +19,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/ui/install_ui.h"
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/render/render_module.h"
 
@@ -94,6 +95,7 @@ void Runtime::installModules() {
     // render:
     installRender(*world_, *console_, window_.get()); installCamera(*world_);
     // ui:
+    installUi(*world_, *console_);
 }
 
 void Runtime::start() {

@@ -54,23 +54,23 @@ public:
 
     // The input field being edited, if any.
     InputField* focusedField() const;
-    void setFocusedField(InputField* f) { focused_ = f; }
+    void setFocusedField(InputField* f);
 
     const std::vector<Ref<Selectable>>& selectables() const { return selectables_; }
 
-private:
-    friend class Selectable;
-    friend class UiSystem;
-    void add(Selectable* s);
-    void remove(Selectable* s);
-    void validate();  // drops a selection that became inactive or was destroyed
-
+    // A pointer target of the last layout.
     struct Hit {
         Ref<GameObject> obj;
         UiRect rect;
         UiRect clip;
         bool clipped = false;
     };
+
+private:
+    friend class Selectable;
+    friend class UiSystem;
+    void validate();  // drops a selection that became inactive or was destroyed
+
     struct PointerState {
         Ref<Selectable> hover;
         Ref<Selectable> press;

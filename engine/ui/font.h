@@ -93,7 +93,7 @@ private:
     FontFace() = default;
     int id_ = -1;
     std::string family_;
-    std::vector<uint8_t> data_;
+    std::shared_ptr<const std::vector<uint8_t>> data_;
     std::shared_ptr<void> info_;
     int ascent_ = 0, descent_ = 0, lineGap_ = 0;
 };

@@ -33,10 +33,16 @@ public:
     UiVec2 pixelScale() const { return pixelScale_; }
     bool laidOut() const { return laidOut_; }
 
+    // Set by the widget system's layout pass.
+    void setLayoutResult(UiRect screen, UiVec2 pixelScale) {
+        screenRect_ = screen;
+        pixelScale_ = pixelScale;
+        laidOut_ = true;
+    }
+
     static void reflect(TypeBuilder<RectTransform>& t);
 
 private:
-    friend class UiSystem;
     UiRect screenRect_;
     UiVec2 pixelScale_{1, 1};
     bool laidOut_ = false;

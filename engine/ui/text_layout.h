@@ -37,6 +37,8 @@ struct LaidGlyph {
 struct TextLayout {
     std::vector<LaidGlyph> glyphs;  // one per character of the text, in order
     std::vector<float> lineTops;    // pixels
+    std::vector<float> lineLefts;   // where each line starts, after alignment
+    std::vector<float> lineWidths;
     float lineHeight = 0;
     float width = 0, height = 0;    // extent of the text
     // Where a caret before character `index` (0..glyphs.size()) stands.

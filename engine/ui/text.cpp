@@ -1,0 +1,54 @@
+#include "engine/ui/text.h"
+
+#include <cmath>
+
+#include "engine/ui/ui_draw_builder.h"
+
+namespace tp {
+
+Text::Text() { raycastTarget = false; }
+
+void Text::setText(std::string t) { text_ = std::move(t); }
+
+Font& Text::fontRef() {
+    if (!font) font = Font::defaultFont();
+    return *font;
+}
+
+const TextLayout& Text::layoutFor(const UiRect& screen, float pixelsPerUnit) {
+    Font& f = fontRef();
+    TextSettings s;
+    s.pixelSize = std::max(1, int(std::lround(fontSize * pixelsPerUnit)));
+    s.hAlign = hAlign;
+    s.vAlign = vAlign;
+    s.wrap = wrap;
+    s.lineSpacing = lineSpacing;
+    s.box = screen;
+    bool same = key_.valid && key_.font == &f && key_.fontVersion == f.version() && key_.text == text_ &&
+                key_.s.pixelSize == s.pixelSize && key_.s.hAlign == s.hAlign && key_.s.vAlign == s.vAlign &&
+                key_.s.wrap == s.wrap && key_.s.lineSpacing == s.lineSpacing && key_.s.box == s.box;
+    if (!same) {
+        layoutText(f, text_, s, layout_);
+        key_ = {text_, &f, f.version(), s, true};
+    }
+    return layout_;
+}
+
+void Text::populate(UiDrawBuilder& out, const UiRect& screen, UiColor mul, float pixelsPerUnit) {
+    const TextLayout& l = layoutFor(screen, pixelsPerUnit);
+    uint32_t rgba = (color * mul).rgba();
+    for (const LaidGlyph& g : l.glyphs)
+        if (g.page) out.quad(g.page, {g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, rgba);
+}
+
+void Text::reflect(TypeBuilder<Text>& t) {
+    t.property<std::string>("text", [](const Text& x) { return x.text(); },
+                            [](Text& x, std::string s) { x.setText(std::move(s)); })
+        .field("fontSize", &Text::fontSize)
+        .field("wrap", &Text::wrap)
+        .property<Vec3>("color", [](const Text& x) { return Vec3{x.color.r, x.color.g, x.color.b}; },
+                        [](Text& x, Vec3 v) { x.color = {v.x, v.y, v.z, x.color.a}; })
+        .property<float>("alpha", [](const Text& x) { return x.color.a; }, [](Text& x, float a) { x.color.a = a; });
+}
+
+}  // namespace tp
