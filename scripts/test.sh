@@ -27,4 +27,31 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 run_suite debug -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTETRAPOD_SANITIZE=ON -DTETRAPOD_BENCH=OFF
+
+# Fuzz stage: a clang build of the libFuzzer targets only (fuzz/), each run for
+# a short time from its seeds; a crash or sanitizer report fails the script.
+run_fuzz() {
+  local build="$root/build/fuzz"
+  local secs="${TETRAPOD_FUZZ_SECONDS:-15}"
+  echo "== configure fuzz"
+  cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DTETRAPOD_FUZZ=ON -DTETRAPOD_TESTS=OFF -DTETRAPOD_BENCH=OFF >/dev/null
+  echo "== build fuzz"
+  cmake --build "$build" --target fuzzers -j "$jobs"
+  local exe seeds name
+  while read -r exe seeds; do
+    [ -n "$exe" ] || continue
+    name="$(basename "$exe")"
+    mkdir -p "$build/corpus/$name" "$build/artifacts" "$seeds"
+    echo "== fuzz $name (${secs}s)"
+    if ! "$exe" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/artifacts/$name-" "$build/corpus/$name" "$seeds" >"$build/$name.log" 2>&1; then
+      tail -n 60 "$build/$name.log"
+      echo "== fuzz $name found a fault (inputs in $build/artifacts)"
+      exit 1
+    fi
+  done < "$build/fuzz/fuzzers.txt"
+}
+run_fuzz
 echo "== all test suites passed"
