@@ -46,15 +46,15 @@ protected:
     explicit Collider(Kind k) : kind_(k) {}
     void shapeChanged();  // size edits take effect at the next step
 
+    physics_detail::ColliderRec* rec_ = nullptr;
+
 private:
-    friend struct physics_detail::ColliderRec;
     friend class PhysicsWorld;
     Kind kind_;
     bool trigger_ = false;
     float friction_ = 0.6f;
     float bounciness_ = 0.0f;
     Vec3 center_;
-    physics_detail::ColliderRec* rec_ = nullptr;
 };
 
 class BoxCollider : public Collider {

@@ -17,6 +17,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/ui/install_ui.h"
@@ -90,6 +91,7 @@ void Runtime::installModules() {
     // input:
     installInput(*world_, *console_);
     // physics:
+    installPhysics(*world_, *console_);
     // audio:
     installAudio(*world_, *console_, options_.headless);
     // render:

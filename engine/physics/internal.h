@@ -1,0 +1,230 @@
+#pragma once
+// Private to engine/physics: the records that tie components to Bullet objects.
+// Nothing outside this folder includes this header (it pulls in Bullet).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace tp::physics_detail {
+
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 tp3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat tpq(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+struct BodyRec;
+struct JointConstraint;
+
+// What a Bullet collision object's user pointer leads back to.
+struct ObjectTag {
+    BodyRec* body = nullptr;         // a body's own collision object
+    struct ColliderRec* standalone = nullptr;  // a static or trigger collider's own object
+};
+
+struct ColliderRec {
+    PhysicsWorld::Impl* impl = nullptr;
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    uint64_t order = 0;                  // creation order, for stable iteration
+    BodyRec* owner = nullptr;            // the body whose shape (or trigger) this is
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::vector<int> meshIndices;        // copy Bullet reads from
+    std::vector<btScalar> meshVertices;
+    // Own collision object for static colliders and all triggers.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectTag tag;
+    int childIndex = -1;                 // index in the owner's compound (solid colliders)
+    btTransform rel = btTransform::getIdentity();  // pose relative to the owner's body frame
+    Vec3 shapeScale{1, 1, 1};            // object scale the shape was built with
+    uint64_t version = 0;                // object world version last mirrored (static)
+    bool shapeDirty = true;
+    int filterLayer = -1;                // layer last seen by the broadphase filter
+    bool inWorld = false;
+
+    GameObject& gameObject() const { return collider->gameObject(); }
+    bool solid() const { return !collider->isTrigger(); }
+};
+
+struct BodyRec {
+    PhysicsWorld::Impl* impl = nullptr;
+    RigidBody* rb = nullptr;
+    Ref<RigidBody> ref;
+    uint64_t order = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shapeInUse = nullptr;
+    std::unique_ptr<btEmptyShape> empty;
+    ObjectTag tag;
+    std::vector<ColliderRec*> solids;    // child order of the compound
+    std::vector<ColliderRec*> triggers;  // triggers riding on this body
+    Vec3 com;                            // centre of mass in the body frame (object axes, world units)
+    int depth = 0;
+    uint64_t version = 0;                // object world version after the last write-back
+    bool shapeDirty = true;
+    bool inWorld = false;
+    int filterLayer = -1, filterGroup = 0;
+    bool filterKinematic = false;
+    // Kinematic motion over the substeps of one step.
+    bool kinematicMove = false;
+    btTransform kinStart, kinEnd;
+    Vec3 force, torque;                  // continuous, for this step
+
+    GameObject& gameObject() const { return rb->gameObject(); }
+    bool kinematic() const { return rb->isKinematic(); }
+    // World pose of the body frame (object position and rotation, no scale).
+    btTransform frame() const;
+};
+
+struct JointRec {
+    PhysicsWorld::Impl* impl = nullptr;
+    ConfigurableJoint* joint = nullptr;
+    Ref<ConfigurableJoint> ref;
+    uint64_t order = 0;
+    std::unique_ptr<JointConstraint> constraint;
+    BodyRec* a = nullptr;  // this object's body
+    BodyRec* b = nullptr;  // connected body, null for the world
+    bool dirty = true;
+    bool warned = false;
+    // Joint frame rotations in each body frame, and anchors in each body frame
+    // (world space for the world side).
+    btQuaternion frameA, frameB;
+    btVector3 anchorA, anchorB;
+    float h = 0.005f;  // substep length, for the drive rows
+};
+
+// Ordered key of a collider pair.
+using PairKey = std::pair<uint64_t, uint64_t>;
+inline uint64_t slotKey(const Object* o) {
+    SlotId s = o->slotId();
+    return (uint64_t(s.index) << 32) | s.generation;
+}
+inline PairKey pairKey(const Object* a, const Object* b) {
+    uint64_t x = slotKey(a), y = slotKey(b);
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+struct PairHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.first * 0x9e3779b97f4a7c15ull ^ k.second); }
+};
+
+// The drive and limit rows of one configurable joint.
+struct JointConstraint : btTypedConstraint {
+    JointConstraint(JointRec& rec, btRigidBody& a, btRigidBody& b);
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+
+    struct Row {
+        btVector3 linA, angA, linB, angB;
+        btScalar rhs, cfm, lo, hi;
+    };
+    JointRec& rec;
+    Row rows[12];
+    int rowCount = 0;
+    void buildRows();
+};
+
+// Joint-space state shared by the rows and the component's reads.
+struct JointState {
+    btVector3 pA, pB;             // world anchors
+    btQuaternion FA, FB;          // world joint frames
+    btQuaternion rel;             // FB⁻¹·FA: current rotation relative to rest
+    btVector3 offset;             // anchor offset in B's joint frame
+};
+JointState jointState(const JointRec& rec);
+
+// Swing-twist split of a rotation about the x axis: x = twist angle, y and z =
+// the swing's rotation vector (radians).
+btVector3 twistSwing(btQuaternion q);
+
+}  // namespace tp::physics_detail
+
+namespace tp {
+
+struct PhysicsWorld::Impl : btOverlapFilterCallback {
+    using BodyRec = physics_detail::BodyRec;
+    using ColliderRec = physics_detail::ColliderRec;
+    using JointRec = physics_detail::JointRec;
+    using PairKey = physics_detail::PairKey;
+
+    Impl(PhysicsWorld& pw, World& world);
+    ~Impl() override;
+
+    PhysicsWorld& pw;
+    World& world;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dyn;
+    std::unique_ptr<btEmptyShape> fixedShape;
+    std::unique_ptr<btRigidBody> fixedBody;  // the world side of world-anchored joints
+
+    std::vector<std::unique_ptr<BodyRec>> bodies;       // creation order
+    std::vector<BodyRec*> writeOrder;                    // parents before children
+    std::vector<std::unique_ptr<ColliderRec>> colliders; // creation order
+    std::vector<std::unique_ptr<JointRec>> joints;
+    std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed after the next rebuild
+    uint64_t nextOrder = 1;
+    bool ownershipDirty = true;
+    bool anyShapeDirty = true;
+    bool anyJointDirty = true;
+    uint32_t layerMask[32];
+    std::set<PairKey> ignored;
+
+    struct Hit {
+        Ref<Collider> a, b;
+        btVector3 point, normalOnB;
+        bool trigger;
+        physics_detail::PairKey key;
+    };
+    std::vector<Hit> hits;
+    std::unordered_set<PairKey, physics_detail::PairHash> hitKeys, prevKeys;
+
+    // registration
+    void addBody(RigidBody& rb);
+    void removeBody(RigidBody& rb);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addJoint(ConfigurableJoint& j);
+    void removeJoint(ConfigurableJoint& j);
+
+    // sync pieces
+    void sync();
+    void resolveOwnership();
+    void rebuildBody(BodyRec& b);
+    void buildShape(ColliderRec& c);
+    void updateStandalone(ColliderRec& c);
+    void buildJoint(JointRec& j);
+    void unbuildJoint(JointRec& j);
+    void addBodyToWorld(BodyRec& b);
+    void removeBodyFromWorld(BodyRec& b);
+    void refreshPairs(btCollisionObject* o);
+    void refreshBodyFlags(BodyRec& b);  // kinematic, gravity, damping, ccd
+    btTransform colliderFrame(const ColliderRec& c) const;  // world pose of the shape
+
+    void step(float dt);
+    void collectHits();
+    void deliverEvents();
+
+    ColliderRec* colliderOf(const btCollisionObject* o, int index) const;
+    BodyRec* bodyOfObject(const btCollisionObject* o) const;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    bool layersCollide(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
+};
+
+}  // namespace tp
