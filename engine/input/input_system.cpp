@@ -418,9 +418,9 @@ InputSystem* installInput(World& world, Console& console) {
 
     auto pressCmd = [](bool pressed) {
         return [pressed](const Console::Args& a) -> std::string {
-            if (a.size() != 2) return "expected one control path or Map/Action";
+            if (a.size() != 1) return "expected one control path or Map/Action";
             std::string err;
-            ControlId c = resolveTarget(a[1], err);
+            ControlId c = resolveTarget(a[0], err);
             if (c == kNoControl) return err;
             Input::deliverNow(c, pressed, kSourceConsole);
             return "";
@@ -430,9 +430,9 @@ InputSystem* installInput(World& world, Console& console) {
     console.registerCommand("release", "release PATH|Map/Action", "lets a held control go", pressCmd(false));
     console.registerCommand("tap", "tap PATH|Map/Action", "presses, runs one frame, releases",
                             [con](const Console::Args& a) -> std::string {
-                                if (a.size() != 2) return "expected one control path or Map/Action";
+                                if (a.size() != 1) return "expected one control path or Map/Action";
                                 std::string err;
-                                ControlId c = resolveTarget(a[1], err);
+                                ControlId c = resolveTarget(a[0], err);
                                 if (c == kNoControl) return err;
                                 Input::deliverNow(c, true, kSourceConsole);
                                 con->runFrames(1);
@@ -443,8 +443,8 @@ InputSystem* installInput(World& world, Console& console) {
         "gamepad", "gamepad attach|detach [N]|press NAME [N]|release NAME [N]|axis NAME VALUE [N]|list",
         "a virtual game controller through SDL (NAME: buttonSouth, dpad/left, leftTrigger, leftStick/x...)",
         [sys, con](const Console::Args& a) -> std::string {
-            if (a.size() < 2) return "expected attach, detach, press, release, axis or list";
-            const std::string& sub = a[1];
+            if (a.size() < 1) return "expected attach, detach, press, release, axis or list";
+            const std::string& sub = a[0];
             auto slotArg = [&](size_t i, int& slot) -> bool {
                 slot = 0;
                 if (a.size() <= i) return true;
@@ -456,7 +456,7 @@ InputSystem* installInput(World& world, Console& console) {
             };
             int slot = 0;
             if (sub == "attach") {
-                if (a.size() != 2) return "attach takes no arguments";
+                if (a.size() != 1) return "attach takes no arguments";
                 int s = sys->attachVirtualGamepad();
                 if (s < 0) return "cannot attach a virtual gamepad";
                 sys->pumpEvents();  // the controller opens through SDL's hot-plug event
@@ -464,7 +464,7 @@ InputSystem* installInput(World& world, Console& console) {
                 return "";
             }
             if (sub == "detach") {
-                if (a.size() > 3 || !slotArg(2, slot)) return "expected: gamepad detach [N]";
+                if (a.size() > 2 || !slotArg(1, slot)) return "expected: gamepad detach [N]";
                 if (!sys->detachVirtualGamepad(slot)) return "no virtual gamepad " + std::to_string(slot);
                 sys->pumpEvents();
                 return "";
@@ -476,16 +476,16 @@ InputSystem* installInput(World& world, Console& console) {
             }
             std::string err;
             if (sub == "press" || sub == "release") {
-                if (a.size() < 3 || a.size() > 4 || !slotArg(3, slot)) return "expected: gamepad " + sub + " NAME [N]";
-                if (!sys->setVirtualControl(slot, a[2], sub == "press" ? 1.f : 0.f, err)) return err;
+                if (a.size() < 2 || a.size() > 3 || !slotArg(2, slot)) return "expected: gamepad " + sub + " NAME [N]";
+                if (!sys->setVirtualControl(slot, a[1], sub == "press" ? 1.f : 0.f, err)) return err;
                 sys->pumpEvents();
                 return "";
             }
             if (sub == "axis") {
                 float v = 0;
-                if (a.size() < 4 || a.size() > 5 || !parseFloat(a[3], v) || !slotArg(4, slot))
+                if (a.size() < 3 || a.size() > 4 || !parseFloat(a[2], v) || !slotArg(3, slot))
                     return "expected: gamepad axis NAME VALUE [N]";
-                if (!sys->setVirtualControl(slot, a[2], v, err)) return err;
+                if (!sys->setVirtualControl(slot, a[1], v, err)) return err;
                 sys->pumpEvents();
                 return "";
             }
@@ -494,7 +494,7 @@ InputSystem* installInput(World& world, Console& console) {
     console.registerCommand("mouse", "mouse move DX DY", "mouse motion in pixels, read as the next frame's Mouse X/Y",
                             [](const Console::Args& a) -> std::string {
                                 float dx = 0, dy = 0;
-                                if (a.size() != 4 || a[1] != "move" || !parseFloat(a[2], dx) || !parseFloat(a[3], dy))
+                                if (a.size() != 3 || a[0] != "move" || !parseFloat(a[1], dx) || !parseFloat(a[2], dy))
                                     return "expected: mouse move DX DY";
                                 Input::queueMouseDelta(dx, dy);
                                 return "";
@@ -503,11 +503,11 @@ InputSystem* installInput(World& world, Console& console) {
                             [con](const Console::Args& a) -> std::string {
                                 static const char* known[] = {"Mouse X", "Mouse Y", "Horizontal", "Vertical",
                                                               "RightStick X", "RightStick Y", "Touch X", "Touch Y"};
-                                if (a.size() != 2) return "expected one axis name";
+                                if (a.size() != 1) return "expected one axis name";
                                 if (std::find_if(std::begin(known), std::end(known),
-                                                 [&](const char* k) { return a[1] == k; }) == std::end(known))
-                                    return "no axis named '" + a[1] + "'";
-                                con->reply(std::to_string(Input::getAxis(a[1])));
+                                                 [&](const char* k) { return a[0] == k; }) == std::end(known))
+                                    return "no axis named '" + a[0] + "'";
+                                con->reply(std::to_string(Input::getAxis(a[0])));
                                 return "";
                             });
     return sys;
