@@ -17,8 +17,8 @@ struct InputDispatch {
     static void control(InputAction& a, ControlId c, bool pressed, float v, const std::string& path) {
         a.handleControl(c, pressed, v, path);
     }
-    static void rebind(RebindingOperation& op, const std::string& path, float v, double now) {
-        op.controlPressed(path, v, now);
+    static bool rebind(RebindingOperation& op, const std::string& path, float v, double now) {
+        return op.controlPressed(path, v, now);
     }
     static void poll(RebindingOperation& op, double now) { op.poll(now); }
     static bool takeInitialCheck(InputActionMap& m) {
@@ -53,6 +53,7 @@ struct StickState {
 struct State {
     std::vector<std::vector<int>> holders;  // per control: the sources holding it
     std::vector<float> values;
+    std::vector<char> consumed;  // per control: its press went to a rebinding
     std::vector<Queued> queue;
     std::vector<InputActionAsset*> assets;
     std::vector<RebindingOperation*> rebinds;
@@ -63,6 +64,7 @@ struct State {
     State() { resetControls(); }
     void resetControls() {
         holders.assign(size_t(ControlPaths::count()), {});
+        consumed.assign(size_t(ControlPaths::count()), 0);
         values.assign(size_t(ControlPaths::count()), 0.f);
     }
 };
@@ -100,9 +102,17 @@ void deliver(ControlId control, bool pressed, int source, float value) {
 
     const std::string& path = ControlPaths::path(control);
     if (now) {
+        bool taken = false;
         auto ops = s.rebinds;
         for (auto* op : ops)
-            if (contains(st().rebinds, op)) InputDispatch::rebind(*op, path, v, Input::now());
+            if (contains(st().rebinds, op)) taken = InputDispatch::rebind(*op, path, v, Input::now()) || taken;
+        if (taken) {
+            s.consumed[size_t(control)] = 1;
+            return;
+        }
+    } else if (s.consumed[size_t(control)]) {
+        s.consumed[size_t(control)] = 0;
+        return;
     }
     auto assets = s.assets;
     for (auto* a : assets) {

@@ -68,20 +68,21 @@ bool RebindingOperation::start() {
     return true;
 }
 
-void RebindingOperation::controlPressed(const std::string& path, float value, double now) {
-    if (!started_ || completed_ || canceled_ || disposed_) return;
+bool RebindingOperation::controlPressed(const std::string& path, float value, double now) {
+    if (!started_ || completed_ || canceled_ || disposed_) return false;
     if (!cancelPath_.empty() && ControlPaths::canonical(cancelPath_) == path) {
         finish(false);
-        return;
+        return true;
     }
     for (const auto& ex : excluded_)
-        if (ControlPaths::hasPrefix(path, ex)) return;
+        if (ControlPaths::hasPrefix(path, ex)) return false;
     if (candidate_.empty() || value > candidateValue_) {
         candidate_ = path;
         candidateValue_ = value;
     }
     candidateAt_ = now;  // any further match restarts the wait
     if (wait_ <= 0) finish(true);
+    return true;
 }
 
 void RebindingOperation::poll(double now) {

@@ -8,6 +8,10 @@
 // ("<Keyboard>/escape" unless changed with withCancelingThrough; "" turns it
 // off) cancels without changing anything. Completion and cancellation are
 // reported from the input update, between frames.
+//
+// A press the operation takes (the choice, or the cancel) and its release do
+// not reach actions or the ControlEvents bus: choosing Enter must not also
+// click the focused menu button, nor Escape close the menu.
 
 #include <functional>
 #include <memory>
@@ -52,7 +56,8 @@ private:
     friend class Input;
     friend struct InputDispatch;
     RebindingOperation(InputAction& action, int bindingIndex);
-    void controlPressed(const std::string& path, float value, double now);
+    // True when the press was taken (as the choice or the cancel).
+    bool controlPressed(const std::string& path, float value, double now);
     void poll(double now);
     void finish(bool complete);
 

@@ -2,6 +2,7 @@
 // a better match, cancel through escape, dispose.
 #include <gtest/gtest.h>
 
+#include "engine/core/control_events.h"
 #include "engine/input/rebinding_operation.h"
 #include "input_fixture.h"
 
@@ -87,4 +88,30 @@ TEST_F(RebindingTest, DisposingInsideTheCompletionCallbackIsSafe) {
     drive.press("<Gamepad>/buttonNorth", kSourceGamepad0);
     EXPECT_EQ(op, nullptr);
     EXPECT_EQ(jump->bindings()[1].effectivePath(), "<Gamepad>/buttonNorth");
+}
+
+TEST_F(RebindingTest, TheChosenPressAndTheCancelReachNoActionAndNoMenu) {
+    auto other = InputActionAsset::fromJson(kDoc);  // e.g. a menu's own instance, enabled
+    other->Enable();
+    Recorder rec;
+    rec.attach(*other);
+    std::vector<std::string> bus;
+    int id = ControlEvents::addListener([&](const ControlEvent& e) { bus.push_back(e.path); });
+
+    auto op = start();
+    drive.press("<Keyboard>/space");
+    drive.release("<Keyboard>/space");
+    drive.frame(0.2);
+    EXPECT_EQ(outcome, "done:<Keyboard>/space");
+    auto cancelled = start();
+    drive.press("<Keyboard>/escape");
+    drive.release("<Keyboard>/escape");
+    EXPECT_EQ(outcome, "done:<Keyboard>/spacecancel");
+    EXPECT_TRUE(rec.take().empty());
+    EXPECT_TRUE(bus.empty());
+
+    drive.press("<Keyboard>/space");  // once the rebinding is over, keys act again
+    ControlEvents::removeListener(id);
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"Jump+"}));
+    EXPECT_EQ(bus, (std::vector<std::string>{"<Keyboard>/space"}));
 }
