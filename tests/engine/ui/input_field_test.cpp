@@ -1,0 +1,122 @@
+// Text boxes: typed and composed CJK text, caret editing, limits, end of editing.
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#include "ui_fixture.h"
+
+using namespace tp;
+using uitest::UiFixture;
+
+namespace {
+
+struct FieldFixture : UiFixture {
+    InputField* field = nullptr;
+    Button* other = nullptr;
+    std::vector<std::string> ended, changes;
+    void SetUp() override {
+        UiFixture::SetUp();
+        GameObject* c = canvas();
+        GameObject* f = box(c, "Name", {100, 100, 600, 80});
+        f->addComponent<Image>();
+        field = f->addComponent<InputField>();
+        GameObject* label = box(f, "Text", {0, 0, 600, 80});
+        field->textComponent = label->addComponent<Text>();
+        GameObject* hint = box(f, "Placeholder", {0, 0, 600, 80});
+        field->placeholder = hint->addComponent<Text>();
+        field->onEndEdit.addListener([this](const std::string& t) { ended.push_back(t); });
+        field->onValueChanged.addListener([this](const std::string& t) { changes.push_back(t); });
+        other = button(c, "Other", {100, 400, 600, 80});
+        frame();
+    }
+    void typeSdl(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        ui->handleSdlEvent(e);
+    }
+};
+
+}  // namespace
+
+TEST_F(FieldFixture, TypesCjkTextEditsAtTheCaretAndEndsOnEnter) {
+    es().setSelectedGameObject(&field->gameObject());
+    ASSERT_TRUE(field->isFocused());
+    typeSdl("名字");
+    typeSdl("abc");
+    EXPECT_EQ(field->text(), "名字abc");
+    EXPECT_EQ(field->caretPosition(), 5);
+    press("<Keyboard>/backspace");
+    EXPECT_EQ(field->text(), "名字ab");
+    press("<Keyboard>/leftArrow");
+    press("<Keyboard>/leftArrow");
+    press("<Keyboard>/backspace");  // removes a whole CJK character
+    EXPECT_EQ(field->text(), "名ab");
+    press("<Keyboard>/home");
+    press("<Keyboard>/delete");
+    EXPECT_EQ(field->text(), "ab");
+    frame();
+    EXPECT_EQ(field->textComponent->text(), "ab");
+    EXPECT_FALSE(field->placeholder->gameObject().activeSelf());
+    EXPECT_TRUE(ended.empty());
+
+    press("<Keyboard>/enter");
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"ab"}));
+    typeSdl("zz");  // not editing: ignored
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(changes.back(), "ab");
+    auto ev = eventsOf("ui_text");
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back()["text"], "ab");
+    EXPECT_EQ(ev.back()["end"], true);
+}
+
+TEST_F(FieldFixture, LosingTheSelectionEndsEditing) {
+    es().setSelectedGameObject(&field->gameObject());
+    typeSdl("Ann");
+    press("<Keyboard>/downArrow");  // navigates away
+    EXPECT_EQ(es().currentSelectedGameObject(), &other->gameObject());
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"Ann"}));
+}
+
+TEST_F(FieldFixture, CharacterLimitCountsCharactersNotBytes) {
+    field->characterLimit = 4;
+    es().setSelectedGameObject(&field->gameObject());
+    typeSdl("椅子椅子椅子");
+    EXPECT_EQ(field->text(), "椅子椅子");
+    typeSdl("x");
+    EXPECT_EQ(field->text(), "椅子椅子");
+    field->setText("abcdefgh");
+    EXPECT_EQ(field->text(), "abcd");
+    // Control characters and broken bytes never reach the text.
+    field->setText("");
+    typeSdl("a\x01\xff");
+    EXPECT_EQ(field->text(), "a\xEF\xBF\xBD");
+}
+
+TEST_F(FieldFixture, CompositionShowsAtTheCaretUntilCommitted) {
+    es().setSelectedGameObject(&field->gameObject());
+    typeSdl("ab");
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::strcpy(e.edit.text, "ming");
+    ui->handleSdlEvent(e);
+    frame();
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(field->textComponent->text(), "abming");
+    typeSdl("名");
+    frame();
+    EXPECT_EQ(field->textComponent->text(), "ab名");
+}
+
+TEST_F(FieldFixture, ConsoleTypesIntoTheSelectedField) {
+    EXPECT_FALSE(console.execute("type hello"));  // nothing being edited
+    es().setSelectedGameObject(&field->gameObject());
+    press("<Keyboard>/enter");  // ends editing; typing starts it again
+    EXPECT_TRUE(console.execute("type 名字abc"));
+    EXPECT_EQ(field->text(), "名字abc");
+    EXPECT_TRUE(console.execute("submit"));
+    EXPECT_EQ(ended.back(), "名字abc");
+}
