@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 
 namespace tp {
 
@@ -51,10 +52,10 @@ public:
 
 OrbitCameraRig::OrbitCameraRig() {
     xAxis.maxSpeed = 300;
-    xAxis.inputNames = {"Mouse X", "Right Stick X", "Touch Drag X"};
+    xAxis.inputNames = {"Mouse X", "RightStick X", "Touch X"};
     yAxis.maxSpeed = 2;
     yAxis.value = 0.5f;
-    yAxis.inputNames = {"Mouse Y", "Right Stick Y", "Touch Drag Y"};
+    yAxis.inputNames = {"Mouse Y", "RightStick Y", "Touch Y"};
 }
 
 void OrbitCameraRig::setDefaultAxisSource(AxisSource s) { defaultSource() = std::move(s); }
@@ -180,6 +181,7 @@ void OrbitCameraRig::reflect(TypeBuilder<OrbitCameraRig>& t) {
 }
 
 void installCamera(World& world) {
+    if (!defaultSource()) OrbitCameraRig::setDefaultAxisSource([](const std::string& name) { return Input::getAxis(name); });
     if (!world.system<CameraRigSystem>()) world.addSystem(std::make_unique<CameraRigSystem>());
 }
 

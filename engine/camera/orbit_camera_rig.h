@@ -4,8 +4,8 @@
 // heading in degrees around the world's up axis; the vertical axis runs from 0
 // (bottom orbit) through 0.5 (middle orbit) to 1 (top orbit), each orbit
 // having a height above the target and a radius. The rig looks at its look-at
-// target. Axes are driven by named input axes ("Mouse X"/"Mouse Y" plus a
-// gamepad stick and touch drags), read through a function object so any input
+// target. Axes are driven by named input axes ("Mouse X"/"Mouse Y", the right
+// stick "RightStick X"/"RightStick Y" and touch drags "Touch X"/"Touch Y"), read through a function object so any input
 // source, or a test, can feed them.
 //
 // Re-centring: with the heading switch on, the heading returns behind the
@@ -89,7 +89,8 @@ private:
 
 class World;
 // Adds the system that steps every rig after lateUpdate (so follow points
-// moved in lateUpdate are seen the same frame), in scaled time.
+// moved in lateUpdate are seen the same frame), in scaled time, and makes the
+// input system's axes the default axis source.
 void installCamera(World& world);
 
 }  // namespace tp

@@ -144,7 +144,9 @@ Mat4 orthoLight(Vec3 dir, Vec3 centre, float radius, float depthBehind, int mapS
     float texel = 2 * radius / float(std::max(mapSize, 1));
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
-    float nearZ = lc.z - radius - depthBehind, farZ = lc.z + radius;
+    // Casters up to depthBehind towards the light still cast into the covered
+    // sphere, and receivers beyond it still need their depth compared.
+    float nearZ = lc.z - radius - depthBehind, farZ = lc.z + radius + depthBehind;
     Mat4 view = Mat4::trs(Vec3{0, 0, 0}, inv, Vec3::one());
     Mat4 proj;
     for (float& v : proj.m) v = 0;

@@ -41,9 +41,9 @@ RenderSystem* installRender(World& world, Console& console, SdlWindow* window) {
 
     console.registerCommand("screenshot", "screenshot FILE", "write the last rendered frame as a PNG",
                             [rs, &console](const Console::Args& a) -> std::string {
-                                if (a.size() != 2) return "usage: screenshot FILE";
-                                std::string err = rs->screenshot(a[1]);
-                                if (err.empty()) console.reply("wrote " + a[1]);
+                                if (a.size() != 1) return "usage: screenshot FILE";
+                                std::string err = rs->screenshot(a[0]);
+                                if (err.empty()) console.reply("wrote " + a[0]);
                                 return err;
                             });
     console.registerCommand(
@@ -51,12 +51,12 @@ RenderSystem* installRender(World& world, Console& console, SdlWindow* window) {
         [&console](const Console::Args& a) -> std::string {
             Camera* c = Camera::main();
             if (!c) return "no main camera in this scene";
-            if (a.size() == 3 && a[1] == "fov") {
+            if (a.size() == 2 && a[0] == "fov") {
                 char* end = nullptr;
-                float v = std::strtof(a[2].c_str(), &end);
+                float v = std::strtof(a[1].c_str(), &end);
                 if (!end || *end || !(v > 1 && v < 179)) return "field of view must be a number between 1 and 179";
                 c->fieldOfView = v;
-            } else if (a.size() != 1) {
+            } else if (!a.empty()) {
                 return "usage: camera [fov DEGREES]";
             }
             const Transform& t = c->transform();

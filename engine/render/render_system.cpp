@@ -30,6 +30,8 @@ RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     if (!backend_) backend_ = std::make_unique<NullRenderBackend>();
 }
 
+RenderSystem::RenderSystem(World& world) : RenderSystem(world, nullptr) {}
+
 RenderSystem::~RenderSystem() = default;
 
 const char* RenderSystem::backendName() const { return backend_->name(); }

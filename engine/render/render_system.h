@@ -32,6 +32,8 @@ class RenderBackend;
 
 class RenderSystem : public System {
 public:
+    // With the null backend.
+    explicit RenderSystem(World& world);
     // A null backend pointer gives the null backend.
     RenderSystem(World& world, std::unique_ptr<RenderBackend> backend);
     ~RenderSystem() override;
