@@ -137,6 +137,36 @@ TEST_F(PlayerRecord, FullRecordRoundTripsThroughTheFiles) {
     EXPECT_EQ((*p.remapping)[9], "");
 }
 
+TEST_F(PlayerRecord, SaveFileNamesEveryClassMemberAndTypeInOrder) {
+    using tp::MemberType;
+    using Layout = std::vector<std::pair<std::string, MemberType>>;
+    auto layout = [](const tp::GraphRecord& r) {
+        Layout l;
+        for (const auto& m : r.members) l.emplace_back(m.name, m.value.type);
+        return l;
+    };
+    tp::GraphReadResult g = tp::readObjectGraph(fullRecord().serialize());
+    ASSERT_TRUE(g) << g.error;
+    EXPECT_EQ(g.root->className, "PlayerData");
+    Layout player = {{"playername", MemberType::Text},       {"hostQuality", MemberType::Int32},
+                     {"versionnumber", MemberType::Int32},   {"supported", MemberType::Bool},
+                     {"defaultchair", MemberType::Int32},    {"gametime", MemberType::Float32},
+                     {"racebesttime", MemberType::Float32},  {"levelsbesttime", MemberType::FloatArray},
+                     {"languageselected", MemberType::Bool}, {"remapping", MemberType::TextArray},
+                     {"usersetting", MemberType::Record}};
+    EXPECT_EQ(layout(*g.root), player);
+    const tp::GraphRecord& us = *g.root->find("usersetting")->record;
+    EXPECT_EQ(us.className, "UserSetting");
+    Layout setting = {{"fullscreen", MemberType::Bool},    {"quality", MemberType::Int32},
+                      {"musicvolume", MemberType::Float32}, {"soundvolume", MemberType::Float32},
+                      {"isautocentrey", MemberType::Bool},  {"sensitivity", MemberType::Float32},
+                      {"invertx", MemberType::Bool},        {"inverty", MemberType::Bool},
+                      {"languageid", MemberType::Int32}};
+    EXPECT_EQ(layout(us), setting);
+    EXPECT_EQ(g.root->find("levelsbesttime")->floats->size(), 50u);
+    EXPECT_EQ(g.root->find("remapping")->texts->size(), 10u);
+}
+
 TEST_F(PlayerRecord, LoadFallsBackToBackupOnlyWhenTheMainFileFails) {
     const std::string good = recordNamed("main").serialize();
     const std::string backupGood = recordNamed("backup").serialize();
