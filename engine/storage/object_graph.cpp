@@ -31,12 +31,19 @@ Kind kindFor(MemberType t) {
 
 class Writer {
 public:
+    // Also bounds the object count, which the format stores in 32 bits too.
+    static constexpr size_t kMaxLength = 0x7FFFFFFFu;
+
     // Objects are numbered in the order they are written: a record first, then
     // (depth first) whatever its members refer to. Ids are known up front by
     // counting, so each object is written in one pass.
     bool write(const GraphRecord& root, std::string& out, std::string* error) {
         if (!countRecord(root, 1, error)) return false;
-        putU32(out, count_);
+        if (count_ > kMaxLength) {
+            if (error) *error = "too many objects";
+            return false;
+        }
+        putU32(out, static_cast<uint32_t>(count_));
         putU32(out, 1);
         next_ = 1;
         writeRecord(root, out);
@@ -44,7 +51,7 @@ public:
     }
 
 private:
-    uint32_t count_ = 0;
+    size_t count_ = 0;
     uint32_t next_ = 1;
 
     bool countRecord(const GraphRecord& r, size_t depth, std::string* error) {
@@ -53,13 +60,28 @@ private:
             return false;
         }
         ++count_;
+        // Lengths are stored as 32-bit counts; refuse rather than wrap.
+        auto tooLong = [&](size_t n, const std::string& what) {
+            if (n <= kMaxLength) return false;
+            if (error) *error = what + " is too long to store";
+            return true;
+        };
+        if (tooLong(r.className.size(), "class name " + r.className.substr(0, 32)) ||
+            tooLong(r.members.size(), "member list of " + r.className))
+            return false;
         for (const auto& m : r.members) {
             const GraphValue& v = m.value;
+            if (tooLong(m.name.size(), "member name") || (v.text && tooLong(v.text->size(), m.name)) ||
+                (v.floats && tooLong(v.floats->size(), m.name)) || (v.texts && tooLong(v.texts->size(), m.name)))
+                return false;
+            if (v.texts)
+                for (const auto& t : *v.texts)
+                    if (tooLong(t.size(), "element of " + m.name)) return false;
             switch (v.type) {
                 case MemberType::Text: count_ += v.text ? 1 : 0; break;
                 case MemberType::FloatArray: count_ += v.floats ? 1 : 0; break;
                 case MemberType::TextArray:
-                    if (v.texts) count_ += 1 + static_cast<uint32_t>(v.texts->size());
+                    if (v.texts) count_ += 1 + v.texts->size();
                     break;
                 case MemberType::Record:
                     if (v.record && !countRecord(*v.record, depth + 1, error)) return false;

@@ -84,7 +84,7 @@ inline constexpr size_t kObjectGraphMaxDepth = 32;
 inline constexpr size_t kObjectGraphHeaderSize = 16;
 
 // Returns the encoded bytes, or an empty string (with *error set) when the
-// graph nests deeper than kObjectGraphMaxDepth.
+// graph nests deeper than kObjectGraphMaxDepth or a length exceeds 2^31 - 1.
 std::string writeObjectGraph(const GraphRecord& root, std::string* error = nullptr);
 
 struct GraphReadResult {
