@@ -514,8 +514,7 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
     }
 }
 
-void GlRenderBackend::drawDebugLines(const Mat4& viewProj, RenderStats& stats) {
-    const auto& lines = DebugDraw::lines();
+void GlRenderBackend::drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats) {
     if (lines.empty()) return;
     std::vector<LineVertex> v;
     v.reserve(lines.size() * 2);
@@ -578,7 +577,8 @@ void GlRenderBackend::drawInterface(int w, int h, RenderStats& stats) {
     if (scissor) gl::Disable(GL_SCISSOR_TEST);
 }
 
-void GlRenderBackend::drawFrame(const RenderQueue& q, RenderStats& stats) {
+void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLine>& lines, RenderStats& stats,
+                                bool offscreen) {
     ++frame_;
     int w = 1280, h = 720;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -617,7 +617,10 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, RenderStats& stats) {
     bool shadows = q.sun && q.sun->shadows && !q.casters.empty();
     if (shadows) drawShadowPass(q, stats, lightViewProj);
 
-    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    // Without multisampling the window is drawn directly (a full-screen copy
+    // costs llvmpipe about a quarter of the frame); screenshots draw offscreen.
+    bool direct = !offscreen && samples_ == 0;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : sceneFbo_);
     gl::Viewport(0, 0, w, h);
     const Color& sky = RenderSettings::current().skyColor;
     gl::ClearColor(sky.r, sky.g, sky.b, 1);
@@ -628,24 +631,28 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, RenderStats& stats) {
         q.camera->aspect = float(w) / float(h);
         viewProj = q.camera->viewProjection();
         drawScene(q, stats, viewProj, lightViewProj, shadows);
-        drawDebugLines(viewProj, stats);
+        drawDebugLines(lines, viewProj, stats);
     }
     drawInterface(w, h, stats);
 
     // Resolve (multisampled) and show.
-    unsigned shown = sceneFbo_;
-    if (samples_ > 0) {
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        shown = resolveFbo_;
+    if (!direct) {
+        unsigned shown = sceneFbo_;
+        if (samples_ > 0) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            shown = resolveFbo_;
+        }
+        if (!offscreen) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, shown);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        haveFrame_ = true;
     }
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, shown);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::BindVertexArray(0);
-    haveFrame_ = true;
 
     // Drop GPU copies of meshes and textures unused for a while.
     if (frame_ % 120 == 0) {
@@ -672,7 +679,7 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, RenderStats& stats) {
 
 bool GlRenderBackend::readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) {
     if (!haveFrame_) {
-        if (error) *error = "no frame has been rendered yet";
+        if (error) *error = "no offscreen frame has been drawn";
         return false;
     }
     w = targetW_;

@@ -22,7 +22,8 @@ public:
 
     const char* name() const override { return "opengl"; }
     bool hasDisplay() const override { return true; }
-    void drawFrame(const RenderQueue& queue, RenderStats& stats) override;
+    void drawFrame(const RenderQueue& queue, const std::vector<DebugLine>& lines, RenderStats& stats,
+                   bool offscreen) override;
     bool readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) override;
     void releaseSceneResources() override;
 
@@ -57,7 +58,7 @@ private:
     void drawShadowPass(const RenderQueue& q, RenderStats& stats, Mat4& lightViewProj);
     void drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, const Mat4& lightViewProj,
                    bool shadows);
-    void drawDebugLines(const Mat4& viewProj, RenderStats& stats);
+    void drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats);
     void drawInterface(int w, int h, RenderStats& stats);
     void releaseTargets();
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/debug_draw.h"
 #include "engine/render/render_queue.h"
 #include "engine/render/render_system.h"
 
@@ -14,9 +15,11 @@ public:
     virtual ~RenderBackend() = default;
     virtual const char* name() const = 0;
     virtual bool hasDisplay() const = 0;
-    // Draws the queue, then the debug lines and the interface list; fills stats.
-    virtual void drawFrame(const RenderQueue& queue, RenderStats& stats) = 0;
-    // Pixels of the last drawn frame, rows top to bottom.
+    // Draws the queue, then the debug lines and the interface list; fills
+    // stats. To the window, or (offscreen) into a target readFrame can read.
+    virtual void drawFrame(const RenderQueue& queue, const std::vector<DebugLine>& lines, RenderStats& stats,
+                           bool offscreen) = 0;
+    // Pixels of the last offscreen frame, rows top to bottom.
     virtual bool readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) = 0;
     // Drops cached GPU copies of scene meshes and textures (scene change).
     virtual void releaseSceneResources() {}
@@ -27,7 +30,7 @@ class NullRenderBackend : public RenderBackend {
 public:
     const char* name() const override { return "null"; }
     bool hasDisplay() const override { return false; }
-    void drawFrame(const RenderQueue&, RenderStats&) override {}
+    void drawFrame(const RenderQueue&, const std::vector<DebugLine>&, RenderStats&, bool) override {}
     bool readFrame(int&, int&, std::vector<uint8_t>&, std::string* error) override {
         if (error) *error = "no display: running headless without OpenGL, nothing is rendered";
         return false;

@@ -21,7 +21,8 @@ int shadowMapSizeForQuality(int level) {
 }
 
 int msaaSamplesForQuality(int level) {
-    static const int samples[] = {0, 0, 2, 4};
+    // Multisampling only at the top level: llvmpipe pays for every sample.
+    static const int samples[] = {0, 0, 0, 4};
     return samples[std::clamp(level, 0, 3)];
 }
 
@@ -42,7 +43,8 @@ void RenderSystem::render(World& world) {
     RenderQueue queue;
     queue.build(world);
     stats_ = RenderStats{};
-    backend_->drawFrame(queue, stats_);
+    lines_ = DebugDraw::lines();
+    backend_->drawFrame(queue, lines_, stats_, false);
     ++frames_;
 }
 
@@ -57,7 +59,12 @@ void RenderSystem::sceneUnloading(World&) {
 }
 
 bool RenderSystem::readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) {
-    if (backend_->hasDisplay() && frames_ == 0) render(world_);
+    if (backend_->hasDisplay()) {
+        RenderQueue queue;
+        queue.build(world_);
+        RenderStats s;
+        backend_->drawFrame(queue, lines_, s, true);
+    }
     return backend_->readFrame(w, h, rgba, error);
 }
 

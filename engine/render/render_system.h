@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/debug_draw.h"
 #include "engine/core/world.h"
 
 namespace tp {
@@ -44,10 +45,12 @@ public:
     const RenderStats& stats() const { return stats_; }
     uint64_t framesRendered() const { return frames_; }
 
-    // Pixels of the last rendered frame, rows top to bottom, RGBA. Renders one
-    // first if none exists yet. False with a reason when there is no display.
+    // Pixels of the current frame, rows top to bottom, RGBA: the scene as it
+    // stands, with the last frame's debug lines and interface list, drawn
+    // again offscreen (the window's own buffer is gone once shown). False
+    // with a reason when there is no display.
     bool readFrame(int& width, int& height, std::vector<uint8_t>& rgba, std::string* error = nullptr);
-    // Writes the last frame as a PNG; returns "" or an error text. Emits the
+    // Writes the current frame as a PNG; returns "" or an error text. Emits the
     // event "screenshot" on success.
     std::string screenshot(const std::string& path);
 
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     World& world_;
     RenderStats stats_;
+    std::vector<DebugLine> lines_;  // the last frame's, for redrawing
     uint64_t frames_ = 0;
 };
 

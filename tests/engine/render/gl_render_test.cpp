@@ -215,9 +215,8 @@ TEST_F(GlRender, InterfaceListDrawsInScreenPixelsFromTheTopLeft) {
     quad(10, 20, 110, 60, 0xff0000ffu, nullptr);           // solid red, near the top-left
     quad(200, 20, 300, 60, 0x0000ffffu, &glyph);           // blue where the texture is opaque
     quad(400, 20, 500, 60, 0x00ff00ffu, nullptr, 50);      // clipped to its left half
-    rs_->render(runtime_->world());
+    Frame f = grab();  // draws the list as it stands (the widget system would refill it in a frame)
     list.clear();
-    Frame f = grab();
     auto rgb = [&](int x, int y) {
         const uint8_t* p = f.at(x, y);
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];

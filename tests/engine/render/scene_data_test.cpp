@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/platform/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -204,4 +207,20 @@ TEST(Quality, LevelsMapToDistinctShadowAndMultisampling) {
     EXPECT_GT(msaaSamplesForQuality(3), 0);
     EXPECT_EQ(shadowMapSizeForQuality(-5), shadowMapSizeForQuality(0));
     EXPECT_EQ(shadowMapSizeForQuality(9), shadowMapSizeForQuality(3));
+}
+
+TEST(NullBackend, HeadlessRuntimeAnswersScreenshotWithAnError) {
+    RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    Runtime rt(o);
+    ASSERT_NE(rt.world().system<RenderSystem>(), nullptr);
+    EXPECT_FALSE(rt.world().system<RenderSystem>()->hasDisplay());
+    std::string path = std::string(std::getenv("TETRAPOD_TEST_TMP") ? std::getenv("TETRAPOD_TEST_TMP") : "/tmp") +
+                       "/headless-shot.png";
+    std::remove(path.c_str());
+    EXPECT_TRUE(rt.console().execute("load Showcase"));
+    EXPECT_FALSE(rt.console().execute("screenshot " + path));
+    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
+    EXPECT_TRUE(rt.console().execute("camera"));  // components still answer
 }
