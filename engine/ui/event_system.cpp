@@ -71,7 +71,8 @@ void EventSystem::validate() {
 
 bool EventSystem::navigate(MoveDirection dir) {
     if (!sendNavigationEvents) return false;
-    if (owner_ && owner_->layoutCount() == 0 && World::current()) owner_->layout(*World::current());
+    // Panels shown since the last frame take part at once (positions included).
+    if (owner_) owner_->relayout();
     Selectable* cur = currentSelectable();
     if (!cur) {
         if (!selected_.get())

@@ -134,6 +134,18 @@ void InputField::selectedChanged(bool selected) {
 
 void InputField::onDisable() {
     Selectable::onDisable();
+    // Being destroyed (or the world going away): the listeners' objects may be
+    // gone already, so editing ends without telling them.
+    for (GameObject* o = &gameObject(); o; o = o->parent())
+        if (o->destroyQueued()) {
+            if (focused_) {
+                focused_ = false;
+                composition_.clear();
+                if (UiSystem* ui = UiSystem::of(gameObject().world()))
+                    if (ui->eventSystem().focusedField() == this) ui->eventSystem().setFocusedField(nullptr);
+            }
+            return;
+        }
     deactivateInputField();
 }
 

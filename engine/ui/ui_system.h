@@ -35,6 +35,9 @@ public:
 
     // Lays every canvas out now (the frame does this after lateUpdate).
     void layout(World& world);
+    void relayout() {
+        if (world_) layout(*world_);
+    }
 
     // Device input. Control paths compare case-insensitively.
     void handleControl(const ControlEvent& e);
