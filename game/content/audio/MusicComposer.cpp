@@ -273,13 +273,14 @@ tp::ClipPtr MusicComposer::render(int index) {
         bar0 += sec.bars;
     }
 
-    reverb(tonal, kRate, st.room, 0.45f, 0.45f);
     echo(lead, kRate, eighth * 3, 0.35f, 0.25f);
-    reverb(lead, kRate, st.room, 0.4f, 0.35f);
-    reverb(drums, kRate, 0.2f, 0.5f, 0.12f);
+    // One shared room, fed more by the tonal parts than by the drums.
+    std::vector<float> room(total);
+    for (size_t i = 0; i < total; ++i) room[i] = tonal[i] * 0.45f + lead[i] * 0.35f + drums[i] * 0.1f;
+    reverb(room, kRate, st.room, 0.45f, 1.0f, false);
 
     std::vector<float> mix(total);
-    for (size_t i = 0; i < total; ++i) mix[i] = tonal[i] + lead[i] + drums[i] * 0.9f;
+    for (size_t i = 0; i < total; ++i) mix[i] = tonal[i] + lead[i] + drums[i] * 0.9f + room[i];
     // Fold the tail back onto the opening so the track loops without a cut.
     const size_t n = size_t(length * kRate);
     for (size_t i = n; i < total; ++i) mix[i - n] += mix[i];

@@ -43,34 +43,55 @@ void Svf::set(double cutoffHz, double q) {
     a3_ = g_ * a2_;
 }
 
-void reverb(std::vector<float>& buf, double rate, float roomSize, float damping, float mix) {
+void reverb(std::vector<float>& buf, double rate, float roomSize, float damping, float mix, bool keepDry) {
     const double scale = rate / 44100.0 * (0.6 + 0.8 * roomSize);
     const int combLen[4] = {1557, 1617, 1491, 1422};
     const int apLen[2] = {225, 556};
-    std::vector<float> comb[4], ap[2];
-    size_t ci[4] = {0, 0, 0, 0}, ai[2] = {0, 0};
-    float combLp[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) comb[i].assign(size_t(combLen[i] * scale), 0.0f);
-    for (int i = 0; i < 2; ++i) ap[i].assign(size_t(apLen[i] * rate / 44100.0), 0.0f);
     const float fb = 0.7f + 0.26f * roomSize;
-    for (float& x : buf) {
-        float in = x * 0.25f;
-        float wet = 0;
-        for (int i = 0; i < 4; ++i) {
-            float y = comb[i][ci[i]];
-            combLp[i] = y * (1 - damping) + combLp[i] * damping;
-            comb[i][ci[i]] = in + combLp[i] * fb;
-            if (++ci[i] == comb[i].size()) ci[i] = 0;
-            wet += y;
+    const size_t n = buf.size();
+    std::vector<float> wet(n, 0.0f);
+    // Each comb runs over the whole buffer on its own (independent loops
+    // pipeline far better than four interleaved feedback chains).
+    for (int c = 0; c < 4; ++c) {
+        std::vector<float> line(size_t(combLen[c] * scale), 0.0f);
+        const size_t len = line.size();
+        float lp = 0;
+        size_t idx = 0;
+        for (size_t pos = 0; pos < n;) {
+            size_t run = std::min(n - pos, len - idx);
+            float* l = line.data() + idx;
+            const float* in = buf.data() + pos;
+            float* w = wet.data() + pos;
+            for (size_t i = 0; i < run; ++i) {
+                float y = l[i];
+                lp = y * (1 - damping) + lp * damping;
+                l[i] = in[i] * 0.25f + lp * fb;
+                w[i] += y;
+            }
+            pos += run;
+            idx += run;
+            if (idx == len) idx = 0;
         }
-        for (int i = 0; i < 2; ++i) {
-            float b = ap[i][ai[i]];
-            ap[i][ai[i]] = wet + b * 0.5f;
-            wet = b - wet * 0.5f;
-            if (++ai[i] == ap[i].size()) ai[i] = 0;
-        }
-        x += wet * mix;
     }
+    for (int a = 0; a < 2; ++a) {
+        std::vector<float> line(size_t(apLen[a] * rate / 44100.0), 0.0f);
+        const size_t len = line.size();
+        size_t idx = 0;
+        for (size_t pos = 0; pos < n;) {
+            size_t run = std::min(n - pos, len - idx);
+            float* l = line.data() + idx;
+            float* w = wet.data() + pos;
+            for (size_t i = 0; i < run; ++i) {
+                float b = l[i];
+                l[i] = w[i] + b * 0.5f;
+                w[i] = b - w[i] * 0.5f;
+            }
+            pos += run;
+            idx += run;
+            if (idx == len) idx = 0;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) buf[i] = (keepDry ? buf[i] : 0.0f) + wet[i] * mix;
 }
 
 void echo(std::vector<float>& buf, double rate, double delaySeconds, float feedback, float mix) {

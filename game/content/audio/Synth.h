@@ -74,7 +74,7 @@ class Osc {
 public:
     Osc(Wave w, double rate) : wave_(w), invRate_(1.0 / rate) {}
     void setPhase(double p) { phase_ = p; }
-    float next(double hz);
+    [[gnu::always_inline]] inline float next(double hz);
 
 private:
     Wave wave_;
@@ -82,7 +82,7 @@ private:
     double phase_ = 0;
 };
 
-inline float Osc::next(double hz) {
+[[gnu::always_inline]] inline float Osc::next(double hz) {
     double dt = std::clamp(hz * invRate_, 0.0, 0.5);
     double t = phase_;
     double v = 0;
@@ -138,8 +138,9 @@ private:
     float ic1_ = 0, ic2_ = 0;
 };
 
-// Schroeder-style room: four combs and two all-passes; `mix` of wet added in place.
-void reverb(std::vector<float>& buf, double rate, float roomSize, float damping, float mix);
+// Schroeder-style room: four combs and two all-passes; `mix` of wet added in
+// place (or replacing the signal when not `keepDry`, for a send bus).
+void reverb(std::vector<float>& buf, double rate, float roomSize, float damping, float mix, bool keepDry = true);
 // Feedback echo added in place.
 void echo(std::vector<float>& buf, double rate, double delaySeconds, float feedback, float mix);
 

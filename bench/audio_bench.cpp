@@ -1,0 +1,53 @@
+// Audio costs: mixing many voices, and synthesising the game's clips.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/mixer.h"
+#include "game/content/audio/MusicComposer.h"
+#include "game/content/audio/Synth.h"
+
+namespace {
+
+tp::ClipPtr tone(float hz, int rate, int channels) {
+    std::vector<float> s(size_t(2 * rate * channels));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.05f * std::sin(float(2 * M_PI) * hz * float(i / size_t(channels)) / float(rate));
+    return tp::AudioClip::fromSamples("tone", std::move(s), channels, rate);
+}
+
+// One second of 48 kHz output from N looping voices at assorted pitches, in
+// the callback's block size. The budget is 50 ms per second (5 % of a core).
+void BM_Mix1s(benchmark::State& state) {
+    const int voices = int(state.range(0));
+    tp::Mixer mixer;
+    for (int v = 0; v < voices; ++v) {
+        auto clip = tone(200.0f + 31.0f * float(v), v % 2 ? 44100 : 48000, v % 3 == 0 ? 2 : 1);
+        mixer.start(clip, {0.5f, 0.75f + 0.02f * float(v), true});
+    }
+    std::vector<float> block(1024 * 2);
+    for (auto _ : state) {
+        for (int done = 0; done < tp::Mixer::kOutputRate; done += 1024) mixer.mix(block.data(), 1024);
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+BENCHMARK(BM_Mix1s)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Rendering one whole music track (done once, on first use).
+void BM_RenderMusicTrack(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(tetrapod::MusicComposer::render(int(state.range(0))));
+}
+BENCHMARK(BM_RenderMusicTrack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten seconds of one pad note: the synthesiser's inner loop.
+void BM_SynthPadNote(benchmark::State& state) {
+    std::vector<float> out(size_t(11 * 44100));
+    for (auto _ : state) {
+        tetrapod::synth::DenormalsOff fast;
+        tetrapod::synth::addNote(out, 44100, tetrapod::synth::Instrument::Pad, 0, 10, 60, 0.1f);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_SynthPadNote)->Unit(benchmark::kMillisecond);
+
+}  // namespace
