@@ -102,6 +102,11 @@ std::vector<float> AudioSystem::renderOffline(double seconds) {
 }
 
 void AudioSystem::frameStart(World& w) {
+    if (device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        // The device went away (unplugged): carry on muted so sounds still end.
+        Log::warning("sound device lost: running muted");
+        closeDevice();
+    }
     if (device_) return;
     // No device: the voices move on by the real frame time, so sounds end on time.
     double frames = double(w.time().unscaledDeltaTime) * Mixer::kOutputRate + carry_;

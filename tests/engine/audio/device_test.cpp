@@ -2,7 +2,7 @@
 // stream to a file: the tone played arrives there at its level and pitch.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
