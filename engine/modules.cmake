@@ -9,7 +9,7 @@ tetrapod_link_private(physics PkgConfig::BULLET)
 # input reaches SDL devices through the runtime's event pump (a static-library cycle CMake allows).
 tetrapod_link_private(input PkgConfig::SDL2 engine_runtime)
 tetrapod_link_private(audio PkgConfig::SDL2 stb)
-tetrapod_link_private(render PkgConfig::SDL2 OpenGL::GL stb engine_camera)
+tetrapod_link_private(render PkgConfig::SDL2 OpenGL::GL stb engine_camera engine_ui engine_audio)
 tetrapod_link_private(camera engine_input)
 tetrapod_link_private(net PkgConfig::ENET)
 tetrapod_link_private(ui PkgConfig::SDL2 stb)

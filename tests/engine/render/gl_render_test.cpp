@@ -24,6 +24,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/rect_transform.h"
 
 using namespace tp;
 
@@ -294,4 +295,37 @@ TEST_F(GlRender, DumpForInspection) {
     rs_->screenshot("/tmp/render_box.png");
     load("Showcase", 5);
     rs_->screenshot("/tmp/render_showcase.png");
+}
+
+TEST_F(GlRender, ShowcaseLabelsPutTextPixelsWhereTheyAre) {
+    load("Showcase", 3);
+    struct Label {
+        const char* path;
+        UiRect rect;
+        Frame with;
+    };
+    std::vector<Label> labels = {{"Canvas/HudEnglish", {}, {}}, {"Canvas/HudChinese", {}, {}},
+                                 {"Canvas/Menu/ButtonSettings/Label", {}, {}}};
+    Frame shown = grab();
+    for (Label& l : labels) {
+        GameObject* o = runtime_->world().findByPath(l.path);
+        ASSERT_NE(o, nullptr) << l.path;
+        l.rect = o->getComponent<RectTransform>()->screenRect();
+        ASSERT_GT(l.rect.w, 10) << l.path;
+        o->setActive(false);
+    }
+    runtime_->runOneFrame();
+    Frame hidden = grab();
+    for (const Label& l : labels) {
+        int changed = 0, total = 0;
+        for (int y = int(l.rect.y); y < int(l.rect.bottom()) && y < shown.h; ++y)
+            for (int x = int(l.rect.x); x < int(l.rect.right()) && x < shown.w; ++x, ++total) {
+                const uint8_t* a = shown.at(x, y);
+                const uint8_t* b = hidden.at(x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) ++changed;
+            }
+        // Glyph ink covers a real share of the box, but not all of it.
+        EXPECT_GT(changed, total / 30) << l.path;
+        EXPECT_LT(changed, total / 2) << l.path;
+    }
 }
