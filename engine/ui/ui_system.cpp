@@ -375,7 +375,7 @@ void UiSystem::layout(World& w) {
 // ---------------------------------------------------------------- console
 
 void UiSystem::registerCommands(Console& c) {
-    c.registerCommand("click", "click PATH", "presses the button at PATH as a click would", [this, &c](const Console::Args& a) {
+    c.registerCommand("click", "click PATH", "presses the button at PATH as a click would", [&c](const Console::Args& a) {
         if (a.size() != 1) return std::string("usage");
         std::string err;
         GameObject* o = c.resolveObject(a[0], err);

@@ -1,0 +1,42 @@
+// The runtime hands queued platform events (through its event pump) and device
+// controls to the widget system of its world.
+#include <SDL2/SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/control_events.h"
+#include "engine/platform/runtime.h"
+#include "engine/ui/ui.h"
+
+using namespace tp;
+
+TEST(UiRuntimeTest, PumpedTextAndControlsReachAFieldInTheRuntimesWorld) {
+    RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    Runtime rt(o);
+    UiSystem* ui = UiSystem::of(rt.world());
+    ASSERT_NE(ui, nullptr);
+
+    World& w = rt.world();
+    GameObject* c = w.createObject("UI");
+    c->addComponent<Canvas>();
+    GameObject* f = w.createObject("Name", c);
+    rectOf(*f).place({0.5f, 0.5f}, {0, 0}, {600, 80});
+    auto* field = f->addComponent<InputField>();
+    rt.runOneFrame();
+    ASSERT_TRUE(rt.console().execute("select UI/Name"));
+    EXPECT_TRUE(field->isFocused());
+
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "名字");
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    rt.runOneFrame();  // polls the platform queue
+    EXPECT_EQ(field->text(), "名字");
+    ControlEvents::publish({"<Keyboard>/enter", true, 1});
+    EXPECT_EQ(field->text(), "名字");
+    EXPECT_FALSE(field->isFocused());
+}
