@@ -104,7 +104,7 @@ void JointConstraint::buildRows() {
     if (mA == 0 && mB == 0) return;  // nothing here can move
 
     auto add = [&](const Row& r) {
-        if (rowCount < 12) rows[rowCount++] = r;
+        if (rowCount < kMaxRows) rows[rowCount++] = r;
     };
     auto linRow = [&](const btVector3& ax, btScalar rhs, btScalar cfm, btScalar lo, btScalar hi) {
         add({ax, rA.cross(ax), -ax, -rB.cross(ax), rhs, cfm, lo, hi});
@@ -132,24 +132,22 @@ void JointConstraint::buildRows() {
         if (angular) angRow(ax, rhs, cfm, -imp, imp);
         else linRow(ax, rhs, cfm, -imp, imp);
     };
-    // Inequality rows keeping a coordinate p within [lo, hi] (each side only
-    // once within contactDistance of it).
-    auto limit = [&](bool angular, const btVector3& ax, btScalar p, btScalar lo, btScalar hi, btScalar margin) {
-        auto row = [&](const btVector3& a, btScalar rhs, btScalar cfm, btScalar lo2, btScalar hi2) {
-            if (angular) angRow(a, rhs, cfm, lo2, hi2);
-            else linRow(a, rhs, cfm, lo2, hi2);
+    // Inequality rows keeping a coordinate p within [lo, hi]. Both sides are
+    // always present: a row may only stop motion, and inside the range its
+    // target lets the joint come up to the limit within the substep, so a
+    // drive cannot carry it through between two checks.
+    auto limit = [&](bool angular, const btVector3& ax, btScalar p, btScalar lo, btScalar hi) {
+        auto row = [&](btScalar rhs, btScalar lo2, btScalar hi2) {
+            if (angular) angRow(ax, rhs, 0, lo2, hi2);
+            else linRow(ax, rhs, 0, lo2, hi2);
         };
         if (hi - lo < 1e-6f) {
-            row(ax, kErp * fps * ((lo + hi) * 0.5f - p), 0, -SIMD_INFINITY, SIMD_INFINITY);
+            row(kErp * fps * ((lo + hi) * 0.5f - p), -SIMD_INFINITY, SIMD_INFINITY);
             return;
         }
-        if (p > hi - margin) {
-            btScalar gap = hi - p;
-            row(ax, gap < 0 ? kErp * fps * gap : fps * gap, 0, -SIMD_INFINITY, 0);
-        } else if (p < lo + margin) {
-            btScalar gap = lo - p;
-            row(ax, gap > 0 ? kErp * fps * gap : fps * gap, 0, 0, SIMD_INFINITY);
-        }
+        btScalar up = hi - p, down = lo - p;
+        row(up < 0 ? kErp * fps * up : fps * up, -SIMD_INFINITY, 0);
+        row(down > 0 ? kErp * fps * down : fps * down, 0, SIMD_INFINITY);
     };
 
     // Linear axes, in the connected side's joint frame.
@@ -167,7 +165,7 @@ void JointConstraint::buildRows() {
         }
         if (lin[i] == JointMotion::Limited) {
             btScalar L = std::max(0.0f, j.linearLimit.limit);
-            limit(false, ax, o, -L, L, std::max(0.0f, j.linearLimit.contactDistance));
+            limit(false, ax, o, -L, L);
         }
         btVector3 ca = rA.cross(ax), cb = rB.cross(ax);
         btScalar D = mA + mB + ca.dot(IA * ca) + cb.dot(IB * cb);
@@ -193,18 +191,16 @@ void JointConstraint::buildRows() {
             continue;
         }
         if (ang[i] == JointMotion::Limited) {
-            btScalar lo, hi, margin;
+            btScalar lo, hi;
             if (i == 0) {
                 lo = j.lowAngularXLimit.limit * kDegToRad;
                 hi = j.highAngularXLimit.limit * kDegToRad;
-                margin = std::max(j.lowAngularXLimit.contactDistance, j.highAngularXLimit.contactDistance) * kDegToRad;
             } else {
                 const SoftJointLimit& l = i == 1 ? j.angularYLimit : j.angularZLimit;
                 hi = std::fabs(l.limit) * kDegToRad;
                 lo = -hi;
-                margin = l.contactDistance * kDegToRad;
             }
-            limit(true, ax, pos[i], std::min(lo, hi), std::max(lo, hi), std::max(0.0f, margin));
+            limit(true, ax, pos[i], std::min(lo, hi), std::max(lo, hi));
         }
         btScalar D = ax.dot(IA * ax) + ax.dot(IB * ax);
         drive(true, ax, err[i], driveComponent(j.targetAngularVelocity, i), wrel.dot(ax),

@@ -40,7 +40,7 @@ struct JointDrive {
 struct SoftJointLimit {
     float limit = 0;            // metres (linear) or degrees (angular)
     float bounciness = 0;       // 0..1
-    float contactDistance = 0;  // the limit row engages this far before the limit
+    float contactDistance = 0;  // kept for scene data; limits are always watched
     bool operator==(const SoftJointLimit&) const = default;
 };
 

@@ -133,7 +133,8 @@ struct JointConstraint : btTypedConstraint {
         btScalar rhs, cfm, lo, hi;
     };
     JointRec& rec;
-    Row rows[12];
+    static constexpr int kMaxRows = 18;  // per axis: two limit rows and a drive row
+    Row rows[kMaxRows];
     int rowCount = 0;
     void buildRows();
 };

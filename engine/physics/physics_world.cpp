@@ -893,7 +893,10 @@ void PhysicsWorld::Impl::step(float dt) {
 
 // ------------------------------------------------------------------ PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
+    // After the settings' initialisers: the Bullet world reads them.
+    impl_ = std::make_unique<Impl>(*this, world);
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
