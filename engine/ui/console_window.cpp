@@ -68,8 +68,7 @@ void ConsoleWindow::submitLine() {
     history_.push_back(line);
     historyPos_ = history_.size();
     addOutput("> " + line);
-    if (inFrame_) queued_.push_back(line);
-    else run(line);
+    queued_.push_back(line);
 }
 
 void ConsoleWindow::run(const std::string& line) {
@@ -79,16 +78,7 @@ void ConsoleWindow::run(const std::string& line) {
 void ConsoleWindow::runQueued() {
     auto lines = std::move(queued_);
     queued_.clear();
-    for (auto& l : lines) {
-        // These run from inside a frame: commands that advance frames would nest one.
-        std::string err;
-        auto args = Console::tokenize(l, err);
-        if (!args.empty() && (args[0] == "frames" || args[0] == "steps" || args[0] == "seconds")) {
-            addOutput("error: " + args[0] + " cannot run from the console window here; use a script");
-            continue;
-        }
-        run(l);
-    }
+    for (auto& l : lines) run(l);
 }
 
 void ConsoleWindow::draw(UiDrawBuilder& out, int w, int h, double time) {

@@ -1,7 +1,8 @@
 #pragma once
 // The in-game console: an overlay with recent output and an input line. The
-// backquote key or F1 opens and closes it (closed at start); Enter runs the
-// line through the automation console between frames.
+// backquote key or F1 opens and closes it (closed at start); Enter queues the
+// line, and the widget system runs it through the automation console at the
+// very end of the frame, so commands that advance frames run between frames.
 
 #include <deque>
 #include <string>
@@ -24,11 +25,10 @@ public:
     const std::string& inputLine() const { return line_; }
     void typeText(const std::string& utf8);
     void backspace();
-    // Runs the input line (queued when a frame is running) and clears it.
+    // Queues the input line and clears it.
     void submitLine();
-    // Lines queued while a frame ran; run by the widget system before the next one.
+    // Runs the queued lines (the widget system does at the end of each frame).
     void runQueued();
-    void setInFrame(bool on) { inFrame_ = on; }
 
     const std::deque<std::string>& output() const { return output_; }
     void addOutput(std::string line);
@@ -43,7 +43,6 @@ private:
     void run(const std::string& line);
     Console* console_;
     bool open_ = false;
-    bool inFrame_ = false;
     std::string line_;
     std::deque<std::string> output_;
     std::vector<std::string> history_;

@@ -222,8 +222,6 @@ void UiSystem::handleSdlEvent(const SDL_Event& e) {
 
 void UiSystem::frameStart(World& w) {
     world_ = &w;
-    if (window_) window_->runQueued();
-    if (window_) window_->setInFrame(true);
     events_.validate();
     if (heldDir_ >= 0 && w.time().unscaledTime >= nextRepeat_) {
         nextRepeat_ = w.time().unscaledTime + kRepeatRate;
@@ -238,10 +236,21 @@ void UiSystem::frameStart(World& w) {
     }
 }
 
-void UiSystem::afterUpdate(World& w) { layout(w); }
+void UiSystem::afterUpdate(World& w) {
+    layout(w);
+    // The input method's candidate window opens next to the caret.
+    if (InputField* f = events_.focusedField(); f && textInputOn_)
+        if (Text* t = f->label()) {
+            const TextLayout& l = t->layout();
+            UiVec2 c = l.caretPosition(size_t(f->caretPosition()));
+            SDL_Rect r{int(c.x), int(c.y), 1, std::max(1, int(l.lineHeight))};
+            SDL_SetTextInputRect(&r);
+        }
+}
 
 void UiSystem::frameEnd(World&) {
-    if (window_) window_->setInFrame(false);
+    // The last hook of the frame: a queued "frames N" nests no half-done frame.
+    if (window_) window_->runQueued();
 }
 
 void UiSystem::sceneUnloading(World&) {

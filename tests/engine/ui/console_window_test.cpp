@@ -22,6 +22,8 @@ TEST_F(UiFixture, ConsoleWindowOpensRunsALineAndShowsTheReply) {
     EXPECT_EQ(w->inputLine(), "echo hi");
     press("<Keyboard>/enter");
     EXPECT_EQ(w->inputLine(), "");
+    EXPECT_TRUE(eventsOf("command").empty());  // runs at the end of the frame
+    frame();
     ASSERT_GE(w->output().size(), 2u);
     EXPECT_EQ(w->output()[0], "> echo hi");
     EXPECT_EQ(w->output()[1], "hi");
@@ -31,11 +33,11 @@ TEST_F(UiFixture, ConsoleWindowOpensRunsALineAndShowsTheReply) {
     std::strcpy(e.text.text, "nosuchcommand");
     ui->handleSdlEvent(e);
     press("<Keyboard>/enter");
+    frame();
     EXPECT_EQ(w->output().back().rfind("error:", 0), 0u);
     press("<Keyboard>/upArrow");
     EXPECT_EQ(w->inputLine(), "nosuchcommand");
 
-    frame();  // drawn on top of the widgets
     EXPECT_FALSE(uiDrawList().commands.empty());
     press("<Keyboard>/f1");
     EXPECT_FALSE(w->isOpen());
@@ -53,4 +55,15 @@ TEST_F(UiFixture, OpenConsoleWindowKeepsKeysFromTheWidgets) {
     press("<Keyboard>/backquote");
     press("<Keyboard>/enter");
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiFixture, ConsoleWindowCanAdvanceFrames) {
+    console.setFrameRunner([this] { world.runFrame(1.0f / 60); });
+    press("<Keyboard>/f1");
+    ui->consoleWindow()->typeText("frames 3");
+    press("<Keyboard>/enter");
+    uint64_t before = world.time().frameCount;
+    frame();
+    EXPECT_EQ(world.time().frameCount, before + 4);
+    EXPECT_TRUE(ui->consoleWindow()->isOpen());
 }
