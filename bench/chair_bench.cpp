@@ -15,7 +15,9 @@ namespace {
 void chairsStepping(benchmark::State& state) {
     const int count = int(state.range(0));
     tp::World world;
-    tp::installPhysics(world);
+    tp::PhysicsWorld& pw = tp::installPhysics(world);
+    pw.setGravity({0, -9.81f, 0});
+    pw.setSolverIterations(10);
     world.createObject("Ground")->addComponent<tp::PlaneCollider>();
     std::vector<tetrapod::MC_Control*> chairs;
     for (int i = 0; i < count; ++i) {

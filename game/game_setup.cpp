@@ -10,7 +10,7 @@ void registerGame(tp::Runtime& runtime) {
     Sandbox::install(runtime.world(), runtime.console());
     std::string error;
     if (!Sandbox::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
-    runtime.setDefaultScene("Demo");
+    runtime.setDefaultScene(Sandbox::kSceneName);
 }
 
 }  // namespace tetrapod

@@ -194,9 +194,9 @@ tp::ClipPtr MusicComposer::render(int index) {
             const int chord[3] = {deg, deg + 2, deg + 4};
 
             if (sec.parts & Pad) {
-                for (int c : chord)
-                    addNote(tonal, kRate, Instrument::Pad, t0, barLen * (finalBar ? 0.85 : 1.0), stepMidi(st, c, -1),
-                            0.11f);
+                const double notes[3] = {stepMidi(st, chord[0], -1), stepMidi(st, chord[1], -1),
+                                         stepMidi(st, chord[2], -1)};
+                addPadChord(tonal, kRate, t0, barLen * (finalBar ? 0.85 : 1.0), notes, 3, 0.11f);
             }
             if (sec.parts & Bass) {
                 double bassNote = stepMidi(st, deg, -2);

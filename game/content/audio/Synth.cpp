@@ -170,20 +170,7 @@ void addNote(std::vector<float>& out, double rate, Instrument ins, double start,
         }
         break;
     }
-    case Instrument::Pad: {
-        Osc a(Wave::Saw, rate), b(Wave::Saw, rate), c(Wave::Triangle, rate);
-        a.setPhase(0.13);
-        b.setPhase(0.61);
-        const double up = std::pow(2.0, 7.0 / 1200.0), down = 1.0 / up;
-        f.set(1300, 0.6);
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / rate;
-            float env = adsr(t, hold, 0.35, 0.5, 0.8, release);
-            float x = 0.35f * a.next(hz * up) + 0.35f * b.next(hz * down) + 0.4f * c.next(hz);
-            o[i] += f.lowpass(x) * env * gain;
-        }
-        break;
-    }
+    case Instrument::Pad: addPadChord(out, rate, start, hold, &midi, 1, gain); break;
     case Instrument::Bass: {
         Osc a(Wave::Square, rate), sub(Wave::Sine, rate);
         float cut = 1;
@@ -234,6 +221,39 @@ void addNote(std::vector<float>& out, double rate, Instrument ins, double start,
         }
         break;
     }
+    }
+}
+
+void addPadChord(std::vector<float>& out, double rate, double start, double hold, const double* midi, int count,
+                 float gain) {
+    constexpr int kMax = 6;
+    count = std::min(count, kMax);
+    const double release = 0.8;
+    const size_t begin = toIndex(start, rate);
+    const size_t len = toIndex(hold + release, rate);
+    ensure(out, begin + len);
+    float* o = out.data() + begin;
+    const double up = std::pow(2.0, 7.0 / 1200.0), down = 1.0 / up;
+    std::vector<Osc> osc;
+    double hz[kMax];
+    for (int k = 0; k < count; ++k) {
+        hz[k] = noteHz(midi[k]);
+        osc.emplace_back(Wave::Saw, rate);
+        osc.back().setPhase(0.13 + 0.21 * k);
+        osc.emplace_back(Wave::Saw, rate);
+        osc.back().setPhase(0.61 + 0.17 * k);
+        osc.emplace_back(Wave::Triangle, rate);
+    }
+    Svf f(rate);
+    f.set(1300, 0.6);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / rate;
+        float env = adsr(t, hold, 0.35, 0.5, 0.8, release);
+        float x = 0;
+        for (int k = 0; k < count; ++k)
+            x += 0.35f * osc[size_t(k * 3)].next(hz[k] * up) + 0.35f * osc[size_t(k * 3 + 1)].next(hz[k] * down) +
+                 0.4f * osc[size_t(k * 3 + 2)].next(hz[k]);
+        o[i] += f.lowpass(x) * env * gain;
     }
 }
 

@@ -155,6 +155,11 @@ enum class Instrument { Lead, Pluck, Pad, Bass, Bell, Brass };
 void addNote(std::vector<float>& out, double rate, Instrument ins, double start, double hold, double midi,
              float gain);
 
+// A pad chord: the notes share one envelope and one filter (cheaper than
+// separate pad notes, and the same sound since the filter is linear).
+void addPadChord(std::vector<float>& out, double rate, double start, double hold, const double* midi, int count,
+                 float gain);
+
 // Drum hits.
 enum class Drum { Kick, Snare, Hat, OpenHat, Clap };
 void addDrum(std::vector<float>& out, double rate, Drum d, double start, float gain, uint32_t seed = 1);

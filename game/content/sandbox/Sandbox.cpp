@@ -6,6 +6,7 @@
 #include "engine/console/console.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -72,6 +73,11 @@ void followSeat(tp::World& world, tp::GameObject* chair) {
 }  // namespace
 
 void Sandbox::build(tp::World& world) {
+    // The scene states its physics settings rather than trusting defaults.
+    if (auto* pw = tp::PhysicsWorld::of(world)) {
+        pw->setGravity({0, -9.81f, 0});
+        pw->setSolverIterations(10);
+    }
     tp::GameObject* ground = world.createObject("Ground");
     ground->setLayer(kGroundLayer);
     ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);

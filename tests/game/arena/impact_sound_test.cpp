@@ -33,7 +33,8 @@ tp::ClipPtr shortClip(float seconds) {
 struct BallWorld {
     tp::World world;
     BallWorld() {
-        tp::installPhysics(world);
+        tp::PhysicsWorld& pw = tp::installPhysics(world);
+        pw.setGravity({0, -9.81f, 0});
         world.createObject("Ground")->addComponent<tp::PlaneCollider>();
     }
     tetrapod::StoneBallA* ball(tp::Vec3 at, bool isbottom, tp::ClipPtr clip) {
@@ -92,7 +93,7 @@ TEST(ImpactSound, PlaysOnceWithinTheGuardAndCleansUp) {
 TEST(ImpactSound, RealContactsSoundOnceAndOnlyWhenAllowed) {
     SoundVolume sv(100);
     BallWorld w;
-    auto* sounding = w.ball({0, 0.5f, 0}, true, shortClip(0.05f));
+    auto* sounding = w.ball({0, 0.5f, 0}, true, shortClip(1.0f));
     auto* quiet = w.ball({2, 0.5f, 0}, false, shortClip(0.05f));
     w.frames(30);  // falls ~0.4 m, lands at ~2.8 m/s and bounces
     EXPECT_EQ(sounding->soundsPlayed(), 1);

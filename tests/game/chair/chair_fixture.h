@@ -18,7 +18,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct ChairWorld {
     tp::World world;
     ChairWorld() {
-        tp::installPhysics(world);
+        tp::PhysicsWorld& pw = tp::installPhysics(world);
+        pw.setGravity({0, -9.81f, 0});
+        pw.setSolverIterations(10);
         tp::GameObject* ground = world.createObject("Ground");
         ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);
     }

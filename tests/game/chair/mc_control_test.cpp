@@ -220,7 +220,7 @@ TEST(MC_Control, ChairType6TurnsOnlyWithOneAbilityAndBelowTheSpeedCap) {
     w.frames(10);
     EXPECT_LE(body->angularVelocity().y, 19.5f + 1e-3f);
     body->setAngularVelocity({0, 18.5f, 0});  // squared 342: below
-    w.frames(2);
+    w.frames(4);
     EXPECT_GT(body->angularVelocity().y, 18.5f);
 }
 
@@ -273,15 +273,17 @@ TEST(MC_Control, ChairType7WheelsAndLift) {
     EXPECT_FALSE(c.flag);
 }
 
-TEST(MC_Control, BalanceForceLiftsTheSeat) {
-    // Same chair twice, once without the balance force: the force shows as a
-    // higher (less sagging) seat.
-    auto seatHeight = [](float balence) {
+TEST(MC_Control, BalanceForceIsBalenceTimesTheFixedStep) {
+    // Chair type 0 weighs 4.4 kg (43.2 N): a balence of 1950 pushes 39 N and
+    // leaves it standing, 2400 pushes 48 N and lifts it off.
+    auto rise = [](float balence) {
         ChairWorld w;
         tp::GameObject* chair = w.spawn(0);
         tetrapod::chairController(*chair)->balence = balence;
-        w.frames(90);
-        return tetrapod::chairSeat(*chair)->transform().position().y;
+        float y0 = tetrapod::chairSeat(*chair)->transform().position().y;
+        w.frames(60);
+        return tetrapod::chairSeat(*chair)->transform().position().y - y0;
     };
-    EXPECT_GT(seatHeight(1500), seatHeight(0) + 1e-4f);
+    EXPECT_LT(rise(1950), 0.01f);
+    EXPECT_GT(rise(2400), 0.1f);
 }

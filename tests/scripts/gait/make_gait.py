@@ -21,13 +21,13 @@ TROT_B = ["<Keyboard>/s", "<Keyboard>/f", "<Keyboard>/q", "<Keyboard>/e"]
 
 # chair type: (frames per pose, extra keys held throughout)
 TROTS = {
-    0: (21, []),
+    0: (24, []),
     1: (21, []),
-    2: (21, []),
-    3: (21, []),
-    4: (21, []),
-    5: (21, []),
-    6: (21, []),
+    2: (24, []),
+    3: (30, []),
+    4: (30, []),
+    5: (27, []),
+    6: (24, []),
 }
 
 
