@@ -329,3 +329,30 @@ TEST_F(GlRender, ShowcaseLabelsPutTextPixelsWhereTheyAre) {
         EXPECT_LT(changed, total / 2) << l.path;
     }
 }
+
+TEST_F(GlRender, WindowedAndFullScreenModesResizeTheDrawnFrame) {
+    load("RenderTestBox", 1);
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i) runtime_->runOneFrame();
+    };
+    Screen::setResolution(800, 600, ScreenMode::Windowed);
+    settle();
+    EXPECT_FALSE(Screen::fullScreen());
+    EXPECT_EQ(rs_->stats().width, 800);
+    EXPECT_EQ(rs_->stats().height, 600);
+    EXPECT_NEAR(Camera::main()->aspect, 800.0f / 600.0f, 1e-4);
+    Frame small = grab();
+    EXPECT_EQ(small.w, 800);
+
+    Resolution desktop = Screen::currentResolution();
+    Screen::setResolution(desktop.width, desktop.height, ScreenMode::FullScreenWindow);
+    settle();
+    EXPECT_TRUE(Screen::fullScreen());
+    EXPECT_EQ(rs_->stats().width, desktop.width);
+    EXPECT_EQ(rs_->stats().height, desktop.height);
+
+    Screen::setResolution(1280, 720, ScreenMode::Windowed);
+    settle();
+    EXPECT_EQ(rs_->stats().width, 1280);
+    EXPECT_EQ(rs_->stats().height, 720);
+}
