@@ -70,3 +70,49 @@ TEST_F(UiFixture, DrawListHoldsVisibleGraphicsInTreeOrder) {
     ASSERT_EQ(l.commands.size(), 1u);  // both solid: one command
     EXPECT_EQ(l.commands[0].indexCount, 12u);
 }
+
+TEST_F(UiFixture, FilledImagesAndMasksShapeTheDrawList) {
+    Screen::setResolution(1920, 1080, ScreenMode::Windowed);
+    GameObject* c = canvas();
+    GameObject* o = box(c, "Bar", {0, 0, 100, 100});
+    auto* img = o->addComponent<Image>();
+    img->type = ImageType::Filled;
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        std::vector<std::pair<float, float>> points;  // vertex positions
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 1, 0.3f, {{70, 0}, {100, 0}, {100, 100}, {70, 100}}},
+        {FillMethod::Vertical, 0, 0.4f, {{0, 60}, {100, 60}, {100, 100}, {0, 100}}},
+        // A quarter clockwise from the top: centre, top middle, top-right corner, right middle.
+        {FillMethod::Radial360, 0, 0.25f, {{50, 50}, {50, 0}, {100, 0}, {100, 50}}},
+        {FillMethod::Horizontal, 0, 0, {}},
+    };
+    for (const Case& cs : cases) {
+        img->fillMethod = cs.method;
+        img->fillOrigin = cs.origin;
+        img->setFillAmount(cs.amount);
+        frame();
+        const auto& v = uiDrawList().vertices;
+        ASSERT_EQ(v.size(), cs.points.size()) << int(cs.method);
+        for (size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i].x, cs.points[i].first, 0.01f) << int(cs.method) << " vertex " << i;
+            EXPECT_NEAR(v[i].y, cs.points[i].second, 0.01f) << int(cs.method) << " vertex " << i;
+        }
+    }
+
+    // A mask clips what lies below it, and pointers outside it miss.
+    img->type = ImageType::Simple;
+    o->addComponent<RectMask>();
+    GameObject* inner = box(o, "Inner", {50, 50, 200, 200});
+    inner->addComponent<Image>();
+    inner->addComponent<Button>();
+    frame();
+    const auto& cmds = uiDrawList().commands;
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].clipW, 100);
+    EXPECT_EQ(es().raycast({75, 75}), inner->getComponent<Button>());
+    EXPECT_EQ(es().raycast({200, 200}), nullptr);
+}
