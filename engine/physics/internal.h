@@ -82,6 +82,7 @@ struct BodyRec {
     bool kinematicMove = false;
     btTransform kinStart, kinEnd;
     Vec3 force, torque;                  // continuous, for this step
+    btVector3 preVel{0, 0, 0};           // linear velocity before the current substep
 
     GameObject& gameObject() const { return rb->gameObject(); }
     bool kinematic() const { return rb->isKinematic(); }
@@ -190,6 +191,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     struct Hit {
         Ref<Collider> a, b;
         btVector3 point, normalOnB;
+        btVector3 relVel;  // a's body velocity minus b's
         bool trigger;
         physics_detail::PairKey key;
     };

@@ -242,8 +242,12 @@ void PhysicsWorld::Impl::removeBodyFromWorld(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::refreshPairs(btCollisionObject* o) {
-    if (o && o->getBroadphaseHandle())
-        dyn->getPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher.get());
+    btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
+    if (!proxy) return;
+    // Pairs pass the filter only when they are made: drop this object's pairs
+    // and let the broadphase find them again under the current rules.
+    dyn->getPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+    broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
 }
 
 void PhysicsWorld::Impl::refreshBodyFlags(BodyRec& b) {
@@ -772,16 +776,15 @@ void PhysicsWorld::Impl::collectHits() {
             if (!c0 || !c1 || c0 == c1) continue;
             PairKey key = pairKey(c0->collider, c1->collider);
             if (!hitKeys.insert(key).second) continue;
-            hits.push_back({c0->collider, c1->collider, pt.getPositionWorldOnB(), pt.m_normalWorldOnB, trigger, key});
+            // Velocities from before this substep's solve: the speed of the impact.
+            btVector3 v0 = c0->owner ? c0->owner->preVel : btVector3(0, 0, 0);
+            btVector3 v1 = c1->owner ? c1->owner->preVel : btVector3(0, 0, 0);
+            hits.push_back({c0->collider, c1->collider, pt.getPositionWorldOnB(), pt.m_normalWorldOnB, v0 - v1, trigger, key});
         }
     }
 }
 
 void PhysicsWorld::Impl::deliverEvents() {
-    auto bodyVel = [](Collider* c) {
-        RigidBody* rb = c->attachedRigidbody();
-        return rb ? rb->velocity() : Vec3{};
-    };
     for (const Hit& h : hits) {
         bool begin = !prevKeys.count(h.key);
         for (int side = 0; side < 2; ++side) {
@@ -800,7 +803,7 @@ void PhysicsWorld::Impl::deliverEvents() {
                 c.other = &other->gameObject();
                 c.otherCollider = other;
                 c.otherBody = other->attachedRigidbody();
-                c.relativeVelocity = bodyVel(self) - bodyVel(other);
+                c.relativeVelocity = side == 0 ? tp3(h.relVel) : -tp3(h.relVel);
                 c.point = tp3(h.point);
                 Vec3 n = tp3(h.normalOnB);
                 c.normal = side == 0 ? n : -n;  // from the other towards this side
@@ -853,6 +856,8 @@ void PhysicsWorld::Impl::step(float dt) {
             if (b.force != Vec3{}) b.body->applyCentralForce(bt(b.force));
             if (b.torque != Vec3{}) b.body->applyTorque(bt(b.torque));
         }
+        for (auto& up : bodies)
+            if (up->body) up->preVel = up->body->getLinearVelocity();
         dyn->stepSimulation(h, 0, h);
         for (auto& up : bodies) {
             BodyRec& b = *up;
