@@ -289,14 +289,6 @@ TEST_F(GlRender, ShowcaseIsLitShadowedAndCheapToDraw) {
     EXPECT_GT(f.lum(s2.x, s2.y), f.lum(s1.x, s1.y) + 25);
 }
 
-TEST_F(GlRender, DumpForInspection) {
-    if (!std::getenv("TETRAPOD_RENDER_DUMP")) GTEST_SKIP();
-    load("RenderTestBox", 2);
-    rs_->screenshot("/tmp/render_box.png");
-    load("Showcase", 5);
-    rs_->screenshot("/tmp/render_showcase.png");
-}
-
 TEST_F(GlRender, ShowcaseLabelsPutTextPixelsWhereTheyAre) {
     load("Showcase", 3);
     struct Label {
