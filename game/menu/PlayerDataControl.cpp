@@ -50,6 +50,9 @@ void PlayerDataControl::Load() {
         playerdata = std::move(*rec);
         return;
     }
+    // The next Save replaces the damaged file; keep its bytes beside it so
+    // nothing the player had is lost beyond recovery.
+    if (auto damaged = tp::readFile(main, kMaxSaveFileBytes)) tp::writeFileAtomic(main + ".damaged", *damaged);
     std::string backup = backupPath();
     if (tp::fileExists(backup)) {
         if (auto rec = readRecord(backup)) {

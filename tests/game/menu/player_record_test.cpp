@@ -195,11 +195,17 @@ TEST_F(PlayerRecord, LoadFallsBackToBackupOnlyWhenTheMainFileFails) {
         tp::removeFile(PlayerDataControl::backupPath());
         if (c.main != std_missing) writeRaw(PlayerDataControl::savePath(), c.main);
         if (c.backup != std_missing) writeRaw(PlayerDataControl::backupPath(), c.backup);
+        tp::removeFile(PlayerDataControl::savePath() + ".damaged");
         PlayerData p = loaded();
         EXPECT_EQ(p.playername, c.expectName) << c.what;
         if (c.expectName == "unnamed") {
             EXPECT_EQ(p, PlayerData{}) << c.what;
         }
+        // A main file that exists but fails is kept aside before any save replaces it.
+        bool mainFailed = c.main != std_missing && c.main != good;
+        EXPECT_EQ(tp::readFile(PlayerDataControl::savePath() + ".damaged"),
+                  mainFailed ? std::optional<std::string>(c.main) : std::nullopt)
+            << c.what;
     }
 }
 
