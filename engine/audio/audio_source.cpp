@@ -9,7 +9,6 @@
 #include "engine/core/event_stream.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/time.h"
 #include "engine/core/world.h"
 
 namespace tp {
@@ -115,7 +114,9 @@ void AudioSource::advanceLocal(double seconds) {
 
 void AudioSource::update() {
     // A world without an audio system still keeps the sound's clock.
-    if (!attached_ && !gameObject().world().system<AudioSystem>()) advanceLocal(Time::unscaledDeltaTime());
+    if (attached_ || !localPlaying_) return;
+    World& w = gameObject().world();
+    if (!w.system<AudioSystem>()) advanceLocal(w.time().unscaledDeltaTime);
 }
 
 void AudioSource::onDisable() { stop(); }

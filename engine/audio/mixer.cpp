@@ -8,6 +8,7 @@ namespace tp {
 namespace {
 constexpr int kChunk = 256;
 // Limiter release: the gain recovers towards 1 with a time constant of ~60 ms.
+constexpr float kCeiling = 0.98f;
 const float kRelease = 1.0f - std::exp(-1.0f / (0.06f * Mixer::kOutputRate));
 }  // namespace
 
@@ -140,10 +141,11 @@ void Mixer::mix(float* out, int frames) {
         const float m = muted_ ? 0.0f : master_;
         for (int i = 0; i < n; ++i) {
             float l = acc[i * 2] * m, r = acc[i * 2 + 1] * m;
-            // Peak limiter: instant attack so the sum never exceeds full scale,
-            // slow release so a loud moment does not pump.
+            // Peak limiter: instant attack so the sum stays just under full scale
+            // (the clamp below never has to flatten a peak), slow release so a
+            // loud moment does not pump.
             float peak = std::max(std::fabs(l), std::fabs(r));
-            if (peak * limiterGain_ > 1.0f) limiterGain_ = 1.0f / peak;
+            if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
             else limiterGain_ += (1.0f - limiterGain_) * kRelease;
             out[i * 2] = std::clamp(l * limiterGain_, -1.0f, 1.0f);
             out[i * 2 + 1] = std::clamp(r * limiterGain_, -1.0f, 1.0f);

@@ -62,6 +62,19 @@ TEST_F(MixerTest, OverlappingVoicesSum) {
     EXPECT_NEAR(rms(x), 0.6 / std::sqrt(2.0), 0.01);
 }
 
+TEST_F(MixerTest, LoudSumIsLimitedRatherThanClipped) {
+    // 0.8 + 0.8 would be 1.6: the limiter lowers the gain instead of flattening the peaks.
+    player(sine("a", 500, 1, 0.8f))->play();
+    player(sine("b", 500, 1, 0.8f))->play();
+    auto x = channel(audio->renderOffline(0.3), 0);
+    std::vector<float> steady(x.begin() + 4800, x.end());
+    size_t pinned = 0;
+    for (float v : steady) pinned += std::fabs(v) >= 0.99f;
+    EXPECT_EQ(pinned, 0u);  // a plain clamp would pin ~40 % of the samples at full scale
+    EXPECT_GT(peak(steady), 0.95f);
+    EXPECT_NEAR(frequency(steady), 500, 2);
+}
+
 TEST_F(MixerTest, ManyLoudVoicesAreLimitedNotWrapped) {
     std::vector<AudioSource*> all;
     for (int i = 0; i < 40; ++i) {
