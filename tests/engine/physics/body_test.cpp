@@ -1,0 +1,251 @@
+// Rigid bodies: forces, drag, teleports, kinematic bodies, shapes changed at
+// run time, lifecycle and determinism.
+#include <memory>
+
+#include "engine/physics/reference_rig.h"
+#include "physics_fixture.h"
+
+using namespace tp;
+using namespace phystest;
+
+TEST(RigidBody, FallsUnderGravityAndWritesItsPoseBack) {
+    PhysicsScene s;
+    GameObject* ball = s.body("Ball", {0, 10, 0});
+    s.steps(50);
+    EXPECT_NEAR(rb(ball).velocity().y, -9.81f, 1e-3f);
+    // Semi-implicit Euler over 200 substeps of 5 ms.
+    float fallen = 9.81f * 0.005f * 0.005f * 200 * 201 / 2;
+    EXPECT_NEAR(ball->transform().position().y, 10 - fallen, 1e-3f);
+}
+
+TEST(RigidBody, ForceModesChangeVelocityAsTheirUnitsSay) {
+    struct Case {
+        ForceMode mode;
+        float expectedDv;  // for 4 units along x on a 2 kg body over one 0.02 s step
+    };
+    const Case cases[] = {{ForceMode::Force, 4 / 2.0f * 0.02f},
+                          {ForceMode::Acceleration, 4 * 0.02f},
+                          {ForceMode::Impulse, 4 / 2.0f},
+                          {ForceMode::VelocityChange, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        PhysicsScene s;
+        s.physics.setGravity({});
+        GameObject* o = s.body("Box", {}, 2);
+        s.steps(1);
+        rb(o).addForce({4, 0, 0}, c.mode);
+        s.steps(1);
+        EXPECT_NEAR(rb(o).velocity().x, c.expectedDv, 1e-5f);
+        s.steps(1);  // continuous forces last one step only
+        EXPECT_NEAR(rb(o).velocity().x, c.expectedDv, 1e-5f);
+    }
+}
+
+TEST(RigidBody, TorquesAndForcesAtAPointSpinTheBody) {
+    PhysicsScene s;
+    s.physics.setGravity({});
+    GameObject* o = s.body("Ball", {}, 1);  // sphere r 0.5: I = 0.1
+    rb(o).setAngularDrag(0);
+    s.steps(1);
+    rb(o).addTorque({0, 0.5f, 0});
+    s.steps(1);
+    EXPECT_NEAR(rb(o).angularVelocity().y, 0.5f / 0.1f * 0.02f, 1e-4f);
+    rb(o).setAngularVelocity({});
+    rb(o).addForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::Impulse);  // torque (0,-1,0)
+    s.steps(1);
+    EXPECT_NEAR(rb(o).angularVelocity().y, -10, 1e-3f);
+    EXPECT_NEAR(rb(o).velocity().z, 1, 1e-4f);
+    rb(o).setAngularVelocity({});
+    o->transform().setRotation(Quat::axisAngle(Vec3::forward(), 90));  // local y is world -x
+    rb(o).addRelativeTorque({0, 1, 0}, ForceMode::VelocityChange);
+    s.steps(1);
+    EXPECT_NEAR(rb(o).angularVelocity().x, -1, 1e-4f);
+    rb(o).setMaxAngularVelocity(3);
+    rb(o).setAngularVelocity({0, 10, 0});
+    s.steps(1);
+    EXPECT_NEAR(rb(o).angularVelocity().length(), 3, 1e-3f);
+}
+
+TEST(RigidBody, DragDecaysVelocityExponentiallyAndChangesAtRunTime) {
+    PhysicsScene s;
+    s.physics.setGravity({});
+    GameObject* o = s.body("Ball", {});
+    rb(o).setVelocity({10, 0, 0});
+    s.steps(50);
+    EXPECT_NEAR(rb(o).velocity().x, 10, 1e-4f);
+    rb(o).setDrag(2);
+    s.steps(50);
+    EXPECT_NEAR(rb(o).velocity().x, 10 * std::exp(-2.0f), 1e-3f);
+}
+
+TEST(RigidBody, MovingTheObjectTeleportsTheBodyKeepingItsVelocity) {
+    PhysicsScene s;
+    s.physics.setGravity({});
+    GameObject* o = s.body("Ball", {});
+    rb(o).setVelocity({1, 0, 0});
+    s.steps(5);
+    o->transform().setPosition({0, 5, 0});
+    s.steps(1);
+    EXPECT_NEAR(o->transform().position().x, 0.02f, 1e-4f);
+    EXPECT_NEAR(o->transform().position().y, 5, 1e-5f);
+    EXPECT_NEAR(rb(o).velocity().x, 1, 1e-5f);
+    // A parent's move carries the body along.
+    GameObject* parent = s.world.createObject("Parent");
+    GameObject* child = s.body("Child", {0, 0, 3}, 1, parent);
+    s.steps(1);
+    parent->transform().setPosition({10, 0, 0});
+    s.steps(1);
+    EXPECT_NEAR(child->transform().position().x, 10, 1e-4f);
+    EXPECT_NEAR(rb(child).worldCenterOfMass().x, 10, 1e-4f);
+}
+
+TEST(RigidBody, KinematicBodiesFollowTheirObjectAndCarryOthers) {
+    PhysicsScene s;
+    GameObject* platform = s.world.createObject("Platform");
+    platform->addComponent<BoxCollider>()->setSize({2, 0.2f, 2});
+    auto* body = platform->addComponent<RigidBody>();
+    body->setKinematic(true);
+    GameObject* box = s.body<BoxCollider>("Crate", {0, 0.6f, 0});
+    box->getComponent<BoxCollider>()->setSize({0.3f, 0.3f, 0.3f});
+    box->getComponent<BoxCollider>()->setFriction(1);
+    s.steps(30);
+    EXPECT_NEAR(platform->transform().position().y, 0, 1e-6f);  // no gravity on it
+    float restY = box->transform().position().y;
+    EXPECT_NEAR(restY, 0.25f, 0.01f);
+    for (int i = 1; i <= 50; ++i) {  // slides along x at 0.5 m/s
+        platform->transform().setPosition({0.01f * float(i), 0, 0});
+        s.steps(1);
+    }
+    EXPECT_NEAR(box->transform().position().x, 0.5f, 0.05f);
+    // Back to dynamic: it falls.
+    body->setKinematic(false);
+    s.steps(10);
+    EXPECT_LT(platform->transform().position().y, -0.1f);
+    body->setKinematic(true);
+    float y = platform->transform().position().y;
+    s.steps(10);
+    EXPECT_NEAR(platform->transform().position().y, y, 1e-5f);
+}
+
+TEST(Colliders, SizesChangeAtRunTime) {
+    PhysicsScene s;
+    GameObject* shelf = s.staticBox("Shelf", {0, 0, 0}, {1, 0.2f, 1});
+    GameObject* ball = s.body("Ball", {0.4f, 0.6f, 0});
+    ball->getComponent<SphereCollider>()->setRadius(0.05f);
+    s.steps(40);
+    EXPECT_NEAR(ball->transform().position().y, 0.15f, 0.01f);
+    shelf->getComponent<BoxCollider>()->setSize({0.5f, 0.2f, 1});  // the ball is past the edge now
+    s.steps(40);
+    EXPECT_LT(ball->transform().position().y, -0.5f);
+    // A capsule body grows along its axis and pushes itself up from the ground.
+    s.ground();
+    GameObject* stick = s.world.createObject("Stick");
+    stick->transform().setPosition({3, 0.5f, 0});
+    auto* cap = stick->addComponent<CapsuleCollider>();
+    cap->setRadius(0.05f);
+    cap->setHeight(1.0f);
+    stick->addComponent<RigidBody>()->setKinematic(false);
+    auto* j = stick->addComponent<ConfigurableJoint>();  // kept upright, free to move vertically
+    j->yMotion = JointMotion::Free;
+    j->angularXMotion = j->angularYMotion = j->angularZMotion = JointMotion::Locked;
+    s.steps(30);
+    EXPECT_NEAR(stick->transform().position().y, 0.5f, 0.01f);
+    cap->setHeight(1.6f);
+    s.steps(30);
+    EXPECT_NEAR(stick->transform().position().y, 0.8f, 0.01f);
+    cap->setAxis(CapsuleAxis::X);  // lying down: rests on its radius
+    s.steps(60);
+    EXPECT_NEAR(stick->transform().position().y, 0.05f, 0.01f);
+}
+
+TEST(Colliders, DisabledColliderStopsCollidingAndMeshesAreChecked) {
+    PhysicsScene s;
+    GameObject* floor = s.world.createObject("Floor");
+    auto* mesh = floor->addComponent<MeshCollider>();
+    std::vector<Vec3> quad = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    EXPECT_FALSE(mesh->setMesh(quad, {0, 1, 2, 0, 2}));   // not whole triangles
+    EXPECT_FALSE(mesh->setMesh(quad, {0, 1, 2, 0, 2, 4}));  // index past the vertices
+    EXPECT_TRUE(mesh->setMesh(quad, {0, 2, 1, 0, 3, 2}));
+    GameObject* ball = s.body("Ball", {0, 1, 0});
+    ball->getComponent<SphereCollider>()->setRadius(0.1f);
+    s.steps(50);
+    EXPECT_NEAR(ball->transform().position().y, 0.1f, 0.01f);
+    mesh->setEnabled(false);
+    s.steps(20);
+    EXPECT_LT(ball->transform().position().y, -0.3f);
+}
+
+TEST(Lifecycle, PartsComeAndGoMidSceneAndWorldsDoNotShareState) {
+    for (int round = 0; round < 3; ++round) {
+        PhysicsScene s;
+        s.ground();
+        ReferenceRig rig = buildReferenceRig(s.world, {}, 1);
+        s.steps(10);
+        EXPECT_EQ(s.physics.bodyCount(), 9u);
+        EXPECT_EQ(s.physics.jointCount(), 8u);
+        // A leg's upper segment goes with its hip joint; the knee below, having
+        // lost its connected body, holds the lower segment to the world.
+        s.world.destroy(&rig.segments[0]->gameObject());
+        s.steps(5);
+        EXPECT_EQ(s.physics.bodyCount(), 8u);
+        EXPECT_EQ(s.physics.jointCount(), 7u);
+        // Hiding the rig removes everything; showing it brings it back.
+        rig.root->setActive(false);
+        s.steps(1);
+        EXPECT_EQ(s.physics.bodyCount(), 0u);
+        rig.root->setActive(true);
+        s.steps(1);
+        EXPECT_EQ(s.physics.bodyCount(), 8u);
+        EXPECT_EQ(s.physics.jointCount(), 7u);
+        rig.seat->gameObject().getComponent<RigidBody>()->setEnabled(false);
+        s.steps(1);
+        EXPECT_EQ(s.physics.jointCount(), 4u);  // the three hips left wait for the seat
+    }
+}
+
+TEST(Lifecycle, SceneLoadsRebuildTheScene) {
+    PhysicsScene s;
+    s.world.registerScene("Rig", [](World& w) {
+        w.createObject("Ground")->addComponent<PlaneCollider>();
+        buildReferenceRig(w, {}, 1);
+    });
+    for (int i = 0; i < 3; ++i) {
+        s.world.loadSceneNow("Rig");
+        s.steps(20);
+        EXPECT_EQ(s.physics.bodyCount(), 9u);
+        EXPECT_EQ(s.physics.colliderCount(), 10u);
+        EXPECT_EQ(s.physics.jointCount(), 8u);
+        GameObject* seat = s.world.findByPath("Rig/Seat");
+        ASSERT_NE(seat, nullptr);
+        EXPECT_GT(seat->transform().position().y, 0.5f);
+    }
+}
+
+namespace {
+// A fixed script on two rigs: targets switch on a schedule.
+uint64_t runScript(int steps) {
+    PhysicsScene s;
+    s.ground();
+    ReferenceRig a = buildReferenceRig(s.world, {}, 1);
+    ReferenceRig b = buildReferenceRig(s.world, {0.9f, 0, 0}, 2);
+    for (int i = 0; i < steps; ++i) {
+        if (i % 20 == 0) {
+            float angle = float((i / 20) % 5) * 25 - 50;
+            for (int j = 0; j < 8; j += 2) {
+                a.joints[size_t(j)]->targetRotation = Quat::euler(angle, 0, 0);
+                b.joints[size_t(j + 1)]->targetRotation = Quat::euler(-angle, 10, 0);
+            }
+            a.seat->addForce({0, 20, 5});
+        }
+        s.steps(1);
+    }
+    return s.physics.stateHash();
+}
+}  // namespace
+
+TEST(Determinism, SameScriptSameStateBitForBit) {
+    uint64_t first = runScript(300);
+    EXPECT_EQ(runScript(300), first);
+    EXPECT_EQ(runScript(300), first);
+    EXPECT_NE(runScript(299), first);
+}
