@@ -8,6 +8,7 @@
 #include "engine/core/control_events.h"
 #include "engine/core/log.h"
 #include "engine/input/input_action_asset.h"
+#include "engine/input/input_action_map.h"
 #include "engine/input/rebinding_operation.h"
 
 namespace tp {
@@ -327,6 +328,10 @@ void Input::registerAsset(InputActionAsset* a) { st().assets.push_back(a); }
 void Input::unregisterAsset(InputActionAsset* a) {
     auto& v = st().assets;
     v.erase(std::remove(v.begin(), v.end(), a), v.end());
+    // A rebinding of a destroyed action must never touch it again.
+    auto ops = st().rebinds;
+    for (auto* op : ops)
+        if (op->action() && &op->action()->actionMap().asset() == a) op->dispose();
 }
 
 void Input::registerRebinding(RebindingOperation* r) {

@@ -115,3 +115,12 @@ TEST_F(RebindingTest, TheChosenPressAndTheCancelReachNoActionAndNoMenu) {
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"Jump+"}));
     EXPECT_EQ(bus, (std::vector<std::string>{"<Keyboard>/space"}));
 }
+
+TEST_F(RebindingTest, DestroyingTheActionSetEndsItsRebinding) {
+    auto op = start();
+    asset.reset();
+    EXPECT_TRUE(op->disposed());
+    drive.press("<Keyboard>/k");
+    drive.frame(0.2);
+    EXPECT_EQ(outcome, "");
+}
