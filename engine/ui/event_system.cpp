@@ -117,7 +117,8 @@ void EventSystem::pointerDown(int pointer, UiVec2 p) {
     st.press = s;
     if (!s) return;
     if (s->isInteractable()) {
-        setSelectedGameObject(&s->gameObject());
+        // Widgets out of navigation (on-screen pads) are pressed without being selected.
+        if (s->navigation.mode != NavigationMode::None) setSelectedGameObject(&s->gameObject());
         ++s->pressed_;
         s->onPointerPress(p);
         s->onPointerDown.invoke(pointer);

@@ -229,7 +229,7 @@ void UiSystem::frameStart(World& w) {
     }
     // Platform text input (and an on-screen keyboard on phones) only while editing.
     bool want = events_.focusedField() || (window_ && window_->isOpen());
-    if (want != textInputOn_ && SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (want != textInputOn_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentVideoDriver()) {
         if (want) SDL_StartTextInput();
         else SDL_StopTextInput();
         textInputOn_ = want;
@@ -239,7 +239,7 @@ void UiSystem::frameStart(World& w) {
 void UiSystem::afterUpdate(World& w) {
     layout(w);
     // The input method's candidate window opens next to the caret.
-    if (InputField* f = events_.focusedField(); f && textInputOn_)
+    if (InputField* f = events_.focusedField(); f && textInputOn_ && SDL_WasInit(SDL_INIT_VIDEO))
         if (Text* t = f->label()) {
             const TextLayout& l = t->layout();
             UiVec2 c = l.caretPosition(size_t(f->caretPosition()));

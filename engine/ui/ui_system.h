@@ -71,7 +71,7 @@ private:
     int heldDir_ = -1;
     double nextRepeat_ = 0;
     float stickX_ = 0, stickY_ = 0;
-    bool textInputOn_ = false;
+    bool textInputOn_ = true;  // SDL starts with text input on
 };
 
 }  // namespace tp

@@ -134,17 +134,20 @@ TEST_F(MenuFixture, MouseClickPressesAndSelectsOnlyWhenReleasedOverTheButton) {
 }
 
 TEST_F(MenuFixture, TouchesHoldButtonsIndependently) {
+    top->navigation.mode = NavigationMode::None;  // an on-screen pad button: pressed, never selected
     std::vector<std::string> log;
     top->onPointerDown.addListener([&](int) { log.push_back("top down"); });
     top->onPointerUp.addListener([&](int) { log.push_back("top up"); });
     side->onPointerDown.addListener([&](int) { log.push_back("side down"); });
     side->onPointerUp.addListener([&](int) { log.push_back("side up"); });
     sdl(SDL_FINGERDOWN, px(200), px(140), 1);
+    EXPECT_EQ(selectedName(), "none");
     sdl(SDL_FINGERDOWN, px(1000), px(360), 2);
     sdl(SDL_FINGERUP, px(200), px(140), 1);
     EXPECT_TRUE(side->isPressed());
     sdl(SDL_FINGERUP, px(1000), px(360), 2);
     EXPECT_EQ(log, (std::vector<std::string>{"top down", "side down", "top up", "side up"}));
+    EXPECT_EQ(selectedName(), "Side");
     EXPECT_EQ(clicks[0], 1);
     EXPECT_EQ(clicks[3], 1);
 }
