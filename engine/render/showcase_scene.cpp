@@ -80,6 +80,19 @@ public:
     static void reflect(TypeBuilder<ShowcaseBar>& t) { t.field("period", &ShowcaseBar::period); }
 };
 
+// Switches a renderer between the looks of its material set, as save points do
+// when activated.
+class ShowcasePad : public Component {
+public:
+    float interval = 2;
+    void start() override { invokeRepeating("toggle", interval, interval, [this] { toggle(); }); }
+    void toggle() {
+        if (auto* r = gameObject().getComponent<MeshRenderer>())
+            r->setMaterialIndex((r->materialIndex() + 1) % int(r->materials().size()));
+    }
+    static void reflect(TypeBuilder<ShowcasePad>& t) { t.method("toggle", &ShowcasePad::toggle); }
+};
+
 GameObject* label(World& w, GameObject* parent, const char* name, const std::string& text, float size, UiColor c) {
     GameObject* o = w.createObject(name, parent);
     auto* t = o->addComponent<Text>();
@@ -199,6 +212,7 @@ void buildScene(World& w) {
     GameObject* pad = shape(w, world, "Pad", Primitive::Cylinder, {4.5f, 0.05f, -3.5f}, {1.6f, 0.05f, 1.6f}, {});
     pad->getComponent<MeshRenderer>()->setMaterials(
         {Material{"idle", Color::hex(0x777777), false}, Material{"active", Color::hex(0x66ff88), true}});
+    pad->addComponent<ShowcasePad>();
     // A row of small boxes: many objects, one batch.
     for (int i = 0; i < 8; ++i) {
         float x = -5.25f + 1.5f * float(i);
