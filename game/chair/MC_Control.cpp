@@ -242,6 +242,14 @@ void MC_Control::keyrebind(int key) {
     if (rebinding) rebinding->keyrebind(key);
 }
 
+void MC_Control::RemapButtonClicked(tp::InputAction& actionToRebind, int key) {
+    if (rebinding) rebinding->RemapButtonClicked(actionToRebind, key);
+}
+
+void MC_Control::Saverebind(tp::InputAction& actionToRebind, int key, const std::string& origin) {
+    if (rebinding) rebinding->Saverebind(actionToRebind, key, origin);
+}
+
 void MC_Control::reflect(tp::TypeBuilder<MC_Control>& t) {
     t.name("MC_Control")
         .field("ChairID", &MC_Control::ChairID)

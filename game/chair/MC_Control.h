@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,6 +17,7 @@
 #include "engine/physics/configurable_joint.h"
 
 namespace tp {
+class InputAction;
 class RigidBody;
 class BoxCollider;
 class CapsuleCollider;
@@ -121,7 +123,10 @@ public:
     void ControlTrigger(bool a);
     void MobileButtonPerformed(int num);
     void MobileButtonRelease(int num);
+    // Rebinding of the ten chair keys, through the shared implementation.
     void keyrebind(int key);
+    void RemapButtonClicked(tp::InputAction& actionToRebind, int key);
+    void Saverebind(tp::InputAction& actionToRebind, int key, const std::string& origin);
 
     static void reflect(tp::TypeBuilder<MC_Control>& t);
 

@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "game/chair/ChairControl.h"
+#include "game/course/ChairData.h"
+#include "game/course/LevelControl.h"
 #include "tests/game/chair/chair_fixture.h"
 
 using chairtest::ChairWorld;
@@ -286,4 +289,63 @@ TEST(MC_Control, BalanceForceIsBalenceTimesTheFixedStep) {
     };
     EXPECT_LT(rise(1950), 0.01f);
     EXPECT_GT(rise(2400), 0.1f);
+}
+
+namespace {
+// Stand-ins for the course's level controller and chair body that count the
+// chair's calls into them.
+struct CountingLevel : tetrapod::LevelControl {
+    int timer = 0, speedups = 0;
+    void startedtimer() override { ++timer; }
+    void speedup() override { ++speedups; }
+};
+struct CountingBody : tetrapod::ChairData {
+    int saves = 0, locks = 0;
+    void setsavepoint() override { ++saves; }
+    void LockCam() override { ++locks; }
+};
+}  // namespace
+
+TEST(MC_Control, CallsIntoTheCourseWhenItExistsAndSkipsItOtherwise) {
+    ChairWorld w;
+    MC_Control& c = *tetrapod::chairController(*w.spawn(0));
+    c.LFF();
+    c.SetSavePoint();
+    c.LockCam();  // no level controller, no chair body: skipped
+
+    auto* level = w.world.createObject("Level")->addComponent<CountingLevel>();
+    tetrapod::LevelControl::Instance = level;
+    auto* body = c.gameObject().addComponent<CountingBody>();
+    c.LFN1();
+    c.Ability1();
+    EXPECT_EQ(level->timer, 2) << "every move reports to the timer";
+    c.SetSavePoint();
+    c.LockCam();
+    EXPECT_EQ(level->speedups, 1);
+    EXPECT_EQ(body->saves, 1);
+    EXPECT_EQ(body->locks, 1);
+
+    // Chair types whose abilities bypass the move stack start the timer themselves.
+    for (int type : {3, 5, 6, 7}) {
+        MC_Control& s = *tetrapod::chairController(*w.spawn(type, {float(type) * 2, 0, 0}));
+        int before = level->timer;
+        s.Ability1();
+        s.Ability2();
+        EXPECT_EQ(level->timer, before + 2) << "chair type " << type;
+    }
+    tetrapod::LevelControl::Instance.reset();
+}
+
+TEST(MC_Control, ControlTriggerSwitchesTheChairMap) {
+    ChairWorld w;
+    tp::GameObject* chair = w.spawn(1);
+    MC_Control& c = *tetrapod::chairController(*chair);
+    EXPECT_TRUE(c.controls->Chair.enabled());
+    c.ControlTrigger(false);
+    EXPECT_FALSE(c.ControlisOn);
+    EXPECT_FALSE(c.controls->Chair.enabled());
+    c.ControlTrigger(true);
+    EXPECT_TRUE(c.controls->Chair.enabled());
+    tetrapod::chairSeat(*chair)->setActive(false);
+    EXPECT_FALSE(c.ControlisOn) << "an inactive controller takes no input";
 }
