@@ -501,7 +501,15 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::Uniform1i(scene_.loc("uShadowMap"), 0);
+    bool blending = false;
     for (const DrawBatch& b : q.batches) {
+        if (b.transparent && !blending) {
+            // See-through surfaces: blended over the opaque scene, not hiding each other.
+            gl::Enable(GL_BLEND);
+            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl::DepthMask(GL_FALSE);
+            blending = true;
+        }
         GpuMesh& g = gpuMesh(*b.mesh);
         gl::Uniform1i(scene_.loc("uUnlit"), b.unlit ? 1 : 0);
         gl::Uniform1i(scene_.loc("uShadows"), shadows && b.receiveShadows ? 1 : 0);
@@ -511,6 +519,10 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
         ++stats.drawCalls;
         ++stats.sceneBatches;
         stats.triangles += g.indexCount / 3 * int(b.instanceCount);
+    }
+    if (blending) {
+        gl::Disable(GL_BLEND);
+        gl::DepthMask(GL_TRUE);
     }
 }
 

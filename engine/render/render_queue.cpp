@@ -53,6 +53,7 @@ void RenderQueue::build(World& world) {
     sun = Light::sun();
 
     struct Key {
+        bool transparent;  // first member: opaque batches sort first
         const Mesh* mesh;
         bool unlit, receive;
         auto operator<=>(const Key&) const = default;
@@ -67,9 +68,9 @@ void RenderQueue::build(World& world) {
         keep.emplace(m, r->mesh());
         const Material& mat = r->material();
         if (mat.color.a <= 0) continue;
-        groups[{m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back(r);
+        groups[{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back(r);
         ++objectCount;
-        if (r->castShadows && !mat.unlit) {
+        if (r->castShadows && !mat.unlit && mat.color.a >= 1) {
             casterGroups[m].push_back(r);
             // World bounds from the transformed local box corners.
             Vec3 lo, hi;
@@ -89,7 +90,8 @@ void RenderQueue::build(World& world) {
     for (auto& [m, ptr] : keep) meshes.push_back(ptr);
 
     for (auto& [key, list] : groups) {
-        DrawBatch b{key.mesh, key.unlit, key.receive, uint32_t(instances.size()), uint32_t(list.size())};
+        DrawBatch b{key.mesh, key.unlit, key.receive, key.transparent, uint32_t(instances.size()),
+                    uint32_t(list.size())};
         for (const MeshRenderer* r : list) {
             instances.emplace_back();
             fillInstance(instances.back(), r->transform(), r->material().color);
@@ -97,7 +99,7 @@ void RenderQueue::build(World& world) {
         batches.push_back(b);
     }
     for (auto& [m, list] : casterGroups) {
-        DrawBatch b{m, false, true, uint32_t(casters.size()), uint32_t(list.size())};
+        DrawBatch b{m, false, true, false, uint32_t(casters.size()), uint32_t(list.size())};
         for (const MeshRenderer* r : list) {
             casters.emplace_back();
             fillInstance(casters.back(), r->transform(), r->material().color);

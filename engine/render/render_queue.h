@@ -27,12 +27,13 @@ struct DrawBatch {
     const Mesh* mesh = nullptr;
     bool unlit = false;
     bool receiveShadows = true;
+    bool transparent = false;  // colour alpha below 1: blended after the opaque batches
     uint32_t firstInstance = 0, instanceCount = 0;  // into RenderQueue::instances
 };
 
 struct RenderQueue {
     std::vector<InstanceData> instances;
-    std::vector<DrawBatch> batches;        // scene pass
+    std::vector<DrawBatch> batches;        // scene pass, opaque first
     std::vector<InstanceData> casters;     // shadow pass instances
     std::vector<DrawBatch> casterBatches;  // into casters
     // Meshes kept alive for the frame (custom meshes may be replaced meanwhile).

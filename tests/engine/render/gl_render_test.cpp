@@ -169,6 +169,21 @@ TEST_F(GlRender, MaterialSwitchChangesTheDrawnColour) {
     EXPECT_EQ(p[0], 255);  // unlit: exactly the material colour
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 0);
+
+    // Half see-through: blends evenly with what lies behind (the floor, lit
+    // now that the see-through box casts no shadow).
+    box->gameObject().setActive(false);
+    runtime_->runOneFrame();
+    Frame behind = grab();
+    box->gameObject().setActive(true);
+    box->setMaterial(Material{"glass", Color(1, 0, 0, 0.5f), true});
+    runtime_->runOneFrame();
+    Frame glass = grab();
+    const uint8_t* under = behind.at(int(side.x), int(side.y));
+    const uint8_t* over = glass.at(int(side.x), int(side.y));
+    EXPECT_NEAR(over[0], 0.5 * 255 + 0.5 * under[0], 3);
+    EXPECT_NEAR(over[1], 0.5 * under[1], 3);
+    EXPECT_NEAR(over[2], 0.5 * under[2], 3);
 }
 
 TEST_F(GlRender, DebugLinesDrawOverTheSceneForOneFrame) {

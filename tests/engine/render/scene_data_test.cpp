@@ -127,13 +127,19 @@ TEST(RenderQueueTest, BatchesByMeshAndShadingAndKeepsCastersApart) {
     floor->castShadows = false;
     auto* hidden = world.createObject("Hidden")->addComponent<MeshRenderer>(Primitive::Capsule);
     hidden->gameObject().setActive(false);
+    auto* glass = world.createObject("Glass")->addComponent<MeshRenderer>(Primitive::Box, Color(1, 1, 1, 0.4f));
+    (void)glass;
+    world.createObject("Invisible")->addComponent<MeshRenderer>(Primitive::Box, Color(1, 1, 1, 0));
 
     RenderQueue q;
     q.build(world);
-    EXPECT_EQ(q.objectCount, 33);
-    EXPECT_EQ(q.batches.size(), 4u);  // boxes, lit sphere, unlit sphere, plane
-    EXPECT_EQ(q.instances.size(), 33u);
-    EXPECT_EQ(q.casterBatches.size(), 2u);  // boxes and the lit sphere
+    EXPECT_EQ(q.objectCount, 34);
+    // Boxes, lit sphere, unlit sphere, plane, then the see-through box last.
+    ASSERT_EQ(q.batches.size(), 5u);
+    EXPECT_TRUE(q.batches.back().transparent);
+    for (size_t i = 0; i + 1 < q.batches.size(); ++i) EXPECT_FALSE(q.batches[i].transparent);
+    EXPECT_EQ(q.instances.size(), 34u);
+    EXPECT_EQ(q.casterBatches.size(), 2u);  // opaque boxes and the lit sphere
     EXPECT_EQ(q.casters.size(), 31u);
     EXPECT_NEAR(q.casterMax.x, 29.5f, 1e-4);
     EXPECT_NE(q.sun, nullptr);
@@ -141,7 +147,7 @@ TEST(RenderQueueTest, BatchesByMeshAndShadingAndKeepsCastersApart) {
     // Instance colours and transforms arrive unchanged.
     const DrawBatch* boxes = nullptr;
     for (const DrawBatch& b : q.batches)
-        if (b.mesh == Mesh::primitive(Primitive::Box).get()) boxes = &b;
+        if (b.mesh == Mesh::primitive(Primitive::Box).get() && !b.transparent) boxes = &b;
     ASSERT_NE(boxes, nullptr);
     ASSERT_EQ(boxes->instanceCount, 30u);
     const InstanceData& last = q.instances[boxes->firstInstance + 29];
