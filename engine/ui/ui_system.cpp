@@ -121,6 +121,12 @@ void UiSystem::handleControl(const ControlEvent& e) {
         window_->toggle();
         return;
     }
+    if (down) {
+        if (auto it = early_.find(p); it != early_.end() && it->second > 0) {
+            --it->second;  // already applied from the platform event
+            return;
+        }
+    }
     if (window_ && window_->isOpen()) {
         // The open console takes the keyboard.
         if (!down || p.rfind("<keyboard>/", 0) != 0) return;
@@ -182,18 +188,24 @@ void UiSystem::handleSdlEvent(const SDL_Event& e) {
             if (InputField* f = events_.focusedField(); f && !(window_ && window_->isOpen()))
                 f->setCompositionText(e.edit.text);
             break;
-        case SDL_KEYDOWN:
-            // First presses arrive as control events; held keys repeat here.
-            if (e.key.repeat) {
-                switch (e.key.keysym.scancode) {
-                    case SDL_SCANCODE_BACKSPACE: editKey("<keyboard>/backspace"); break;
-                    case SDL_SCANCODE_DELETE: editKey("<keyboard>/delete"); break;
-                    case SDL_SCANCODE_LEFT: editKey("<keyboard>/leftarrow"); break;
-                    case SDL_SCANCODE_RIGHT: editKey("<keyboard>/rightarrow"); break;
-                    default: break;
-                }
+        case SDL_KEYDOWN: {
+            // Editing keys act here, in order with the typed text around them;
+            // their control event (published later in the frame) is then skipped.
+            const char* p = nullptr;
+            switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_BACKSPACE: p = "<keyboard>/backspace"; break;
+                case SDL_SCANCODE_DELETE: p = "<keyboard>/delete"; break;
+                case SDL_SCANCODE_LEFT: p = "<keyboard>/leftarrow"; break;
+                case SDL_SCANCODE_RIGHT: p = "<keyboard>/rightarrow"; break;
+                default: break;
+            }
+            bool editing = events_.focusedField() || (window_ && window_->isOpen());
+            if (p && editing) {
+                editKey(p);
+                if (!e.key.repeat) ++early_[p];
             }
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -250,6 +262,7 @@ void UiSystem::afterUpdate(World& w) {
 
 void UiSystem::frameEnd(World&) {
     // The last hook of the frame: a queued "frames N" nests no half-done frame.
+    early_.clear();
     if (window_) window_->runQueued();
 }
 

@@ -5,6 +5,7 @@
 // selection, fields and events need no window, and the draw list is plain data.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -71,7 +72,8 @@ private:
     int heldDir_ = -1;
     double nextRepeat_ = 0;
     float stickX_ = 0, stickY_ = 0;
-    bool textInputOn_ = true;  // SDL starts with text input on
+    bool textInputOn_ = true;
+    std::map<std::string, int> early_;  // editing keys applied from platform events  // SDL starts with text input on
 };
 
 }  // namespace tp

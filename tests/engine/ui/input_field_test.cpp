@@ -120,3 +120,28 @@ TEST_F(FieldFixture, ConsoleTypesIntoTheSelectedField) {
     EXPECT_TRUE(console.execute("submit"));
     EXPECT_EQ(ended.back(), "名字abc");
 }
+
+TEST_F(FieldFixture, EditingKeysKeepTheirPlaceAmongTypedText) {
+    es().setSelectedGameObject(&field->gameObject());
+    auto key = [this](SDL_Scancode sc) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = sc;
+        ui->handleSdlEvent(e);
+    };
+    // One frame's platform events: "ab", backspace, "c", left, "x".
+    typeSdl("ab");
+    key(SDL_SCANCODE_BACKSPACE);
+    typeSdl("c");
+    key(SDL_SCANCODE_LEFT);
+    typeSdl("x");
+    EXPECT_EQ(field->text(), "axc");
+    // The input layer then publishes the same keys as controls: not applied twice.
+    press("<Keyboard>/backspace");
+    press("<Keyboard>/leftArrow");
+    EXPECT_EQ(field->text(), "axc");
+    frame();
+    // A control with no platform key behind it (a console press) edits.
+    press("<Keyboard>/backspace");
+    EXPECT_EQ(field->text(), "ac");
+}
