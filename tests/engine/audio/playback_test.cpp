@@ -133,4 +133,16 @@ TEST(PlaybackTest, ConsoleReportsAndMutes) {
     EXPECT_FALSE(console.execute("audio-mute maybe"));
     EXPECT_FALSE(console.execute("audio-mute"));
     EXPECT_FALSE(audio->muted());
+
+    // Sound players are driven like any component.
+    EXPECT_TRUE(console.execute("call Speaker AudioSource stop"));
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(console.execute("set Speaker AudioSource pitch 2"));
+    EXPECT_TRUE(console.execute("call Speaker AudioSource play"));
+    world.runFrame(0.25f);
+    EXPECT_TRUE(console.execute("get Speaker AudioSource time"));
+    EXPECT_NEAR(std::stod(log.of("value").back()["value"].get<std::string>()), 0.5, 1e-3);
+    EXPECT_TRUE(console.execute("get Speaker AudioSource isPlaying"));
+    EXPECT_EQ(log.of("value").back()["value"], "true");
+    EXPECT_FALSE(console.execute("set Speaker AudioSource isPlaying false"));  // read-only
 }
