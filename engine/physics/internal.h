@@ -169,7 +169,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     PhysicsWorld& pw;
     World& world;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;  // a Dispatcher (physics_world.cpp)
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dyn;

@@ -24,6 +24,24 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
 }
 
+}  // namespace
+
+// Keeps contact points up to kSpeculative apart for every shape (Bullet scales
+// the distance down with the shape's size, to 3 mm for a leg capsule): the
+// solver treats such points as speculative and stops fast parts before they
+// sink into what they are about to hit.
+struct Dispatcher : btCollisionDispatcher {
+    static constexpr btScalar kSpeculative = 0.04f;
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
+        btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+        m->setContactBreakingThreshold(kSpeculative);
+        return m;
+    }
+};
+
+namespace {
+
 const ObjectTag* tagOf(const btCollisionObject* o) {
     return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
 }
@@ -98,7 +116,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& p, World& w) : pw(p), world(w) {
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
