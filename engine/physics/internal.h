@@ -82,7 +82,7 @@ struct BodyRec {
     bool kinematicMove = false;
     btTransform kinStart, kinEnd;
     Vec3 force, torque;                  // continuous, for this step
-    btVector3 preVel{0, 0, 0};           // linear velocity before the current substep
+    btVector3 preVel{0, 0, 0};           // linear velocity before the current step
 
     GameObject& gameObject() const { return rb->gameObject(); }
     bool kinematic() const { return rb->isKinematic(); }

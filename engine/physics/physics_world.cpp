@@ -794,7 +794,7 @@ void PhysicsWorld::Impl::collectHits() {
             if (!c0 || !c1 || c0 == c1) continue;
             PairKey key = pairKey(c0->collider, c1->collider);
             if (!hitKeys.insert(key).second) continue;
-            // Velocities from before this substep's solve: the speed of the impact.
+            // Velocities from before this step: speculative contacts slow a body before it touches.
             btVector3 v0 = c0->owner ? c0->owner->preVel : btVector3(0, 0, 0);
             btVector3 v1 = c1->owner ? c1->owner->preVel : btVector3(0, 0, 0);
             hits.push_back({c0->collider, c1->collider, pt.getPositionWorldOnB(), pt.m_normalWorldOnB, v0 - v1, trigger, key});
@@ -848,6 +848,7 @@ void PhysicsWorld::Impl::step(float dt) {
     // Continuous forces gathered since the last step act on every substep.
     for (auto& up : bodies) {
         BodyRec& b = *up;
+        if (b.body) b.preVel = b.body->getLinearVelocity();
         b.force = b.rb->force_;
         b.torque = b.rb->torque_;
         b.rb->force_ = b.rb->torque_ = Vec3{};
@@ -874,8 +875,6 @@ void PhysicsWorld::Impl::step(float dt) {
             if (b.force != Vec3{}) b.body->applyCentralForce(bt(b.force));
             if (b.torque != Vec3{}) b.body->applyTorque(bt(b.torque));
         }
-        for (auto& up : bodies)
-            if (up->body) up->preVel = up->body->getLinearVelocity();
         dyn->stepSimulation(h, 0, h);
         for (auto& up : bodies) {
             BodyRec& b = *up;
