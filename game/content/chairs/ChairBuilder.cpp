@@ -98,6 +98,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
     const float seatBottom = wheeled ? hipY + kBaseThickness / 2 + kLiftGap : hipY;
     seat->transform().setLocalPosition(Vec3{0, seatBottom + half.y, 0});
     tp::RigidBody* seatBody = addBody(*seat, rig.seatMass, group, false);
+    seatBody->setAngularDrag(rig.seatAngularDrag);
     auto* seatBox = seat->addComponent<tp::BoxCollider>();
     seatBox->setSize(rig.seatSize);
     addLook(*seat, tp::Primitive::Box, Vec3::zero(), rig.seatSize, rig.seatColor, "Cushion");

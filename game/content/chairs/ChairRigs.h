@@ -24,6 +24,7 @@ struct ChairRig {
     // Seat: a box, sizes in metres (x width, y thickness, z depth), mass in kg.
     tp::Vec3 seatSize;
     float seatMass;
+    float seatAngularDrag;      // steadies the seat against tipping (1/s)
     // Hips sit this far in from the seat's corners (x, z), at the seat's underside.
     float hipInsetX, hipInsetZ;
     // Each leg: two capsule segments hanging straight down at rest.

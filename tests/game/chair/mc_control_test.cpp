@@ -211,20 +211,22 @@ TEST(MC_Control, ChairType6TurnsOnlyWithOneAbilityAndBelowTheSpeedCap) {
     c.AbNorm2();
     w.frames(10);
     float left = body->angularVelocity().y;
-    EXPECT_GT(left, 0.01f) << "left turn about the chair's up axis";
+    // x right, y up, z forward: a turn to the left is negative about up, so
+    // the child chair's turnspeed is negative.
+    EXPECT_LT(left, -0.01f) << "Ability1 turns to the left";
     c.AbNorm1();
     c.Ability2();
     w.frames(10);
-    EXPECT_LT(body->angularVelocity().y, left) << "right turn pushes the other way";
+    EXPECT_GT(body->angularVelocity().y, left) << "Ability2 pushes the other way";
     c.AbNorm2();
 
-    body->setAngularVelocity({0, 19.5f, 0});  // squared 380: above the cap
+    body->setAngularVelocity({0, -19.5f, 0});  // squared 380: above the cap
     c.Ability1();
     w.frames(10);
-    EXPECT_LE(body->angularVelocity().y, 19.5f + 1e-3f);
-    body->setAngularVelocity({0, 18.5f, 0});  // squared 342: below
+    EXPECT_GE(body->angularVelocity().y, -19.5f - 1e-3f);
+    body->setAngularVelocity({0, -18.5f, 0});  // squared 342: below
     w.frames(4);
-    EXPECT_GT(body->angularVelocity().y, 18.5f);
+    EXPECT_LT(body->angularVelocity().y, -18.5f);
 }
 
 TEST(MC_Control, ChairType7WheelsAndLift) {

@@ -21,12 +21,12 @@ TROT_B = ["<Keyboard>/s", "<Keyboard>/f", "<Keyboard>/q", "<Keyboard>/e"]
 
 # chair type: (frames per pose, extra keys held throughout)
 TROTS = {
-    0: (24, []),
-    1: (21, []),
-    2: (24, []),
-    3: (30, []),
-    4: (30, []),
-    5: (27, []),
+    0: (20, []),
+    1: (22, []),
+    2: (20, []),
+    3: (24, []),
+    4: (24, []),
+    5: (21, []),
     6: (24, []),
 }
 
