@@ -1,0 +1,64 @@
+// The Sandbox scene: the command-line chair choice and the `chair N` respawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/runtime.h"
+#include "game/chair/MC_Control.h"
+#include "game/content/chairs/ChairBuilder.h"
+#include "game/content/sandbox/Sandbox.h"
+#include "game/game_setup.h"
+
+using tetrapod::Sandbox;
+
+TEST(Sandbox, ChairOptionIsParsedAndBadValuesAreRefused) {
+    struct Case {
+        std::vector<std::string> extra;
+        bool ok;
+        int type;  // chairType afterwards
+    };
+    const std::vector<Case> cases = {
+        {{}, true, 2},
+        {{"--chair", "5"}, true, 5},
+        {{"--chair", "8"}, false, 2},
+        {{"--chair", "-1"}, false, 2},
+        {{"--chair", "3x"}, false, 2},
+        {{"--chair"}, false, 2},
+        {{"--other", "x", "--chair", "7"}, true, 7},
+    };
+    for (const Case& c : cases) {
+        Sandbox::chairType = 2;
+        std::string error;
+        EXPECT_EQ(Sandbox::parseOptions(c.extra, error), c.ok) << (c.extra.empty() ? "" : c.extra.back());
+        EXPECT_EQ(Sandbox::chairType, c.type);
+        EXPECT_EQ(error.empty(), c.ok);
+    }
+    Sandbox::chairType = 0;
+}
+
+TEST(Sandbox, ChairCommandRespawnsTheChairAndRefusesBadTypes) {
+    tp::RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    tp::Runtime rt(o);
+    tetrapod::registerGame(rt);
+    tp::Console& con = rt.console();
+    EXPECT_FALSE(con.execute("chair 1")) << "only in the Sandbox";
+    ASSERT_TRUE(con.execute("load Sandbox"));
+    ASSERT_TRUE(con.execute("chair 6"));
+    con.execute("frames 2");
+    tp::GameObject* chair = rt.world().findRoot(Sandbox::kChairName);
+    ASSERT_NE(chair, nullptr);
+    EXPECT_EQ(tetrapod::chairController(*chair)->ChairID, 6);
+    for (const char* bad : {"chair 8", "chair x", "chair", "chair 1 2"}) {
+        EXPECT_FALSE(con.execute(bad)) << bad;
+    }
+    chair = rt.world().findRoot(Sandbox::kChairName);
+    EXPECT_EQ(tetrapod::chairController(*chair)->ChairID, 6) << "a refused command changes nothing";
+    EXPECT_NE(rt.world().findRoot("Ground"), nullptr);
+    EXPECT_NE(rt.world().findRoot("Ramp"), nullptr);
+    EXPECT_NE(rt.world().findRoot("Step"), nullptr);
+    EXPECT_NE(rt.world().findRoot("Ball0"), nullptr);
+    Sandbox::chairType = 0;
+}
