@@ -149,6 +149,13 @@ struct JointState {
 };
 JointState jointState(const JointRec& rec);
 
+// Volume and inertia per unit mass about the centre (shape axes) of a solid collider.
+struct MassShape {
+    float volume = 0;
+    btVector3 inertiaPerMass{0, 0, 0};
+};
+MassShape massShapeOf(const Collider& c, Vec3 scale);
+
 // Swing-twist split of a rotation about the x axis: x = twist angle, y and z =
 // the swing's rotation vector (radians).
 btVector3 twistSwing(btQuaternion q);

@@ -52,13 +52,9 @@ int depthOf(const GameObject& o) {
     return d;
 }
 
-// Volume, centre-relative inertia per unit mass (diagonal, shape axes) of a solid collider.
-struct MassShape {
-    float volume = 0;
-    btVector3 inertiaPerMass{0, 0, 0};
-};
+}  // namespace
 
-MassShape massShapeOf(const Collider& c, Vec3 scale) {
+MassShape physics_detail::massShapeOf(const Collider& c, Vec3 scale) {
     MassShape m;
     Vec3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
     switch (c.kind()) {
@@ -100,8 +96,6 @@ MassShape massShapeOf(const Collider& c, Vec3 scale) {
     }
     return m;
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ records
 

@@ -148,9 +148,11 @@ RawBulletRigs::RawBulletRigs(int rigCount, int substeps, const ReferenceRigParam
             for (int s = 0; s < 2; ++s) {
                 float rr = p.segmentRadius, hh = p.segmentLength * 0.5f - rr;
                 btCapsuleShape* cap = new btCapsuleShape(rr, 2 * hh);
-                float L = 2 * hh, mm = p.segmentMass;
-                float cross = mm * (rr * rr / 4 + L * L / 12) + mm * 0.1f * rr * rr;
-                btVector3 inertia(cross, mm * 0.5f * rr * rr, cross);
+                float mm = p.segmentMass;
+                CapsuleCollider shapeOnly;  // same mass properties as the component layer's
+                shapeOnly.setRadius(rr);
+                shapeOnly.setHeight(p.segmentLength);
+                btVector3 inertia = massShapeOf(shapeOnly, Vec3::one()).inertiaPerMass * mm;
                 btVector3 pos = at + bt(top - Vec3{0, p.segmentLength * (float(s) + 0.5f), 0});
                 btRigidBody* seg = m.addBody(cap, mm, inertia, pos, group, true, rr);
                 BodyRec* segRec = m.recs.back().get();
