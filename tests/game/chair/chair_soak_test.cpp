@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -45,14 +46,15 @@ TEST(ChairSoak, RandomInputKeepsEveryChairSane) {
             if (f % 6 == 0) player.act(c);  // ten changes a second
             w.frames(1);
             for (tp::RigidBody* b : bodies) {
-                tp::Vec3 p = b->transform().position(), v = b->velocity();
+                tp::Vec3 p = b->worldCenterOfMass(), v = b->velocity();
                 ASSERT_TRUE(std::isfinite(p.x + p.y + p.z + v.x + v.y + v.z)) << "frame " << f;
                 maxSpeed = std::max(maxSpeed, v.length());
                 minY = std::min(minY, p.y);
             }
             ASSERT_LT(maxSpeed, 100.0f) << "frame " << f;
-            ASSERT_GT(minY, -0.05f) << "a body went through the ground at frame " << f;
+            ASSERT_GT(minY, 0.0f) << "a body's centre went below the ground at frame " << f;
         }
-        RecordProperty("max_speed_type" + std::to_string(type), std::to_string(maxSpeed));
+        std::printf("chair type %d: %.0f s, max body speed %.1f m/s, lowest body centre %.3f m\n", type, seconds, maxSpeed,
+                    minY);
     }
 }
