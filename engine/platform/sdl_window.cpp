@@ -1,5 +1,6 @@
 #include "engine/platform/sdl_window.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/log.h"
@@ -16,9 +17,17 @@ bool SdlWindow::open(const char* title) {
         Log::error(std::string("cannot start video: ") + SDL_GetError());
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    // OpenGL 3.3 core; OpenGL ES 3.0 (what phones offer) when asked for with
+    // TETRAPOD_GL=es or when no core context can be made. The renderer speaks
+    // the subset both share.
+    const char* want = std::getenv("TETRAPOD_GL");
+    bool es = want && std::string(want) == "es";
+    auto request = [](bool gles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    };
+    request(es);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
@@ -28,8 +37,13 @@ bool SdlWindow::open(const char* title) {
         return false;
     }
     gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_ && !es) {
+        Log::warning(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + "), trying OpenGL ES 3.0");
+        request(true);
+        gl_ = SDL_GL_CreateContext(window_);
+    }
     if (!gl_) {
-        Log::error(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
+        Log::error(std::string("cannot create an OpenGL context: ") + SDL_GetError());
         return false;
     }
     // Pace frames with the display: adaptive vsync where offered, else plain.

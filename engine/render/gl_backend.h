@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<GlRenderBackend> create(SDL_Window* window, std::string* error);
     ~GlRenderBackend() override;
 
-    const char* name() const override { return "opengl"; }
+    const char* name() const override { return gles_ ? "opengl-es" : "opengl"; }
     bool hasDisplay() const override { return true; }
     void drawFrame(const RenderQueue& queue, const std::vector<DebugLine>& lines, RenderStats& stats,
                    bool offscreen) override;

@@ -39,7 +39,7 @@ public:
     RenderSystem(World& world, std::unique_ptr<RenderBackend> backend);
     ~RenderSystem() override;
 
-    // "opengl" or "null".
+    // "opengl", "opengl-es" or "null".
     const char* backendName() const;
     bool hasDisplay() const;
     const RenderStats& stats() const { return stats_; }

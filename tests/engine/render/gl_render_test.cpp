@@ -90,6 +90,7 @@ protected:
         rs_ = runtime_->world().system<RenderSystem>();
         ASSERT_NE(rs_, nullptr);
         if (!rs_->hasDisplay()) GTEST_SKIP() << "no OpenGL display available";
+        ASSERT_STREQ(rs_->backendName(), "opengl");
         QualitySettings::setLevel(2);
     }
     void load(const std::string& scene, int frames = 3) {
@@ -362,4 +363,31 @@ TEST_F(GlRender, WindowedAndFullScreenModesResizeTheDrawnFrame) {
     settle();
     EXPECT_EQ(rs_->stats().width, 1280);
     EXPECT_EQ(rs_->stats().height, 720);
+}
+
+// The same renderer on an OpenGL ES 3.0 context, as phones offer.
+TEST(GlEs, ShowcaseDrawsOnAnEsContext) {
+    setenv("TETRAPOD_GL", "es", 1);
+    RuntimeOptions o;
+    o.quietLog = true;
+    auto rt = std::make_unique<Runtime>(o);
+    unsetenv("TETRAPOD_GL");
+    auto* rs = rt->world().system<RenderSystem>();
+    ASSERT_NE(rs, nullptr);
+    if (!rs->hasDisplay()) GTEST_SKIP() << "no OpenGL ES context available";
+    EXPECT_STREQ(rs->backendName(), "opengl-es");
+    rt->world().loadSceneNow("Showcase");
+    for (int i = 0; i < 3; ++i) rt->runOneFrame();
+    EXPECT_GT(rs->stats().sceneBatches, 3);
+    EXPECT_GT(rs->stats().shadowMapSize, 0);
+    Frame f;
+    ASSERT_TRUE(rs->readFrame(f.w, f.h, f.px));
+    // The red box shows, shaded: its lit top differs from its sides.
+    int red = 0;
+    for (int y = 0; y < f.h; y += 4)
+        for (int x = 0; x < f.w; x += 4) {
+            const uint8_t* p = f.at(x, y);
+            if (p[0] > 150 && p[1] < 110 && p[2] < 90) ++red;
+        }
+    EXPECT_GT(red, 200);
 }
