@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/arena/Legs1.h"
 #include "game/chair/MC_Control.h"
+#include "game/course/ChairData.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/chairs/ChairSounds.h"
 
@@ -236,6 +237,17 @@ tp::GameObject* spawnChair(tp::World& world, int chairId, Vec3 position, float f
             buildChair(root, rig);
         },
         rig.look, parent);
+}
+
+void linkChairBody(const tp::GameObject& chair, ChairData& body) {
+    body.legs.clear();
+    body.foot.clear();
+    for (Legs1* leg : chair.getComponentsInChildren<Legs1>(true)) {
+        body.legs.push_back(leg);
+        leg->ChairData = &body;
+        if (tp::GameObject* foot = leg->gameObject().find("Foot")) body.foot.push_back(foot);
+    }
+    body.camFollow = chair.find("CamFollow");
 }
 
 tp::GameObject* chairSeat(const tp::GameObject& chair) {

@@ -8,6 +8,7 @@
 
 namespace tetrapod {
 
+class ChairData;
 class MC_Control;
 struct ChairRig;
 
@@ -21,6 +22,10 @@ tp::GameObject* spawnChair(tp::World& world, int chairId, tp::Vec3 position, flo
 // The seat of a chair object, and the controller on it (null for other objects).
 tp::GameObject* chairSeat(const tp::GameObject& chair);
 MC_Control* chairController(const tp::GameObject& chair);
+// Fills a chair body's scene fields from the chair's parts: every leg link
+// (seat and leg segments), the foot points, the follow point; and links every
+// leg back to the body.
+void linkChairBody(const tp::GameObject& chair, ChairData& body);
 // Height of the hips above the feet at rest.
 float chairHipHeight(const ChairRig& rig);
 

@@ -4,6 +4,7 @@
 
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/console/console.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
@@ -67,6 +68,7 @@ void followSeat(tp::World& world, tp::GameObject* chair) {
         tp::GameObject* seat = chairSeat(*chair);
         rig->follow = seat;
         rig->lookAt = seat;
+        rig->recenterHeading = true;  // the view swings behind the chair
         rig->snap();
     }
 }
@@ -103,6 +105,8 @@ void Sandbox::build(tp::World& world) {
     cam->addComponent<tp::OrbitCameraRig>();
 
     respawn(world, chairType);
+    tp::Log::info("Sandbox: q w e r swing the legs forwards, a s d f backwards, g h the abilities; "
+                  "console `chair N` picks chair type N");
 }
 
 tp::GameObject* Sandbox::respawn(tp::World& world, int type) {

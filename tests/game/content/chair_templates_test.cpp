@@ -13,6 +13,7 @@
 #include "game/chair/MC_Control.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
+#include "game/course/ChairData.h"
 
 namespace {
 struct World {
@@ -91,5 +92,18 @@ TEST(ChairTemplates, EveryTypeStandsStillWithoutInput) {
         tp::Vec3 end = seat->transform().position();
         EXPECT_LT(tp::distance(start, end), 0.05f) << "chair type " << type;
         EXPECT_GT(seat->transform().up().y, 0.99f) << "chair type " << type;
+    }
+}
+
+TEST(ChairTemplates, ChairBodyLinksEveryLegAndFoot) {
+    World w;
+    for (int type : {0, 7}) {
+        tp::GameObject* chair = tetrapod::spawnChair(w.world, type, {float(type), 0, 0});
+        auto* body = tetrapod::chairSeat(*chair)->addComponent<tetrapod::ChairData>();
+        tetrapod::linkChairBody(*chair, *body);
+        EXPECT_EQ(body->foot.size(), 4u);
+        EXPECT_EQ(body->legs.size(), type == 7 ? 13u : 9u) << "seat, eight segments (and four wheels)";
+        for (auto& leg : body->legs) EXPECT_EQ(leg->ChairData.get(), body);
+        EXPECT_EQ(body->camFollow.get(), chair->find("CamFollow"));
     }
 }
