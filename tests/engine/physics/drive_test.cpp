@@ -224,3 +224,35 @@ TEST(JointDrive, LinearLimitStopsTheSliderAndChangesAtRunTime) {
     EXPECT_NEAR(j->currentPosition().x, -0.05f, 0.005f);
     EXPECT_NEAR(j->currentPosition().y, 0, 1e-3f);
 }
+
+TEST(JointDrive, AngularLimitsStopTwistAndSwing) {
+    struct Case {
+        const char* name;
+        Quat target;
+        float twistDeg, swingDeg;  // where it must stop
+    };
+    const Case cases[] = {
+        {"twist past the high limit", Quat::axisAngle(Vec3::right(), 90), 45, 0},
+        {"twist past the low limit", Quat::axisAngle(Vec3::right(), -90), -30, 0},
+        {"inside the limits", Quat::axisAngle(Vec3::right(), 20), 20, 0},
+        {"swing past the y limit", Quat::axisAngle(Vec3::up(), 80), 0, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        s.physics.setGravity({});
+        Hinge h = makeHinge(s, {0, 1, 0}, {}, 6, {2000, 50, FLT_MAX});
+        h.joint->angularYMotion = JointMotion::Limited;
+        h.joint->angularYZDrive = {2000, 50, FLT_MAX};
+        h.joint->angularXMotion = JointMotion::Limited;
+        h.joint->lowAngularXLimit.limit = -30;
+        h.joint->highAngularXLimit.limit = 45;
+        h.joint->angularYLimit.limit = 25;
+        h.joint->targetRotation = c.target;
+        s.steps(100);
+        Quat q = h.joint->currentRotation();
+        EXPECT_NEAR(twistX(q) * kRadToDeg, c.twistDeg, 1.0f);
+        Quat swing = q * Quat::axisAngleRad(Vec3::right(), -twistX(q));
+        EXPECT_NEAR(2 * std::asin(std::fabs(swing.y)) * kRadToDeg, c.swingDeg, 1.0f);
+    }
+}
