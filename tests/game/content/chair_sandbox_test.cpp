@@ -62,3 +62,37 @@ TEST(Sandbox, ChairCommandRespawnsTheChairAndRefusesBadTypes) {
     EXPECT_NE(rt.world().findRoot("Ball0"), nullptr);
     Sandbox::chairType = 0;
 }
+
+TEST(Sandbox, KeyboardAndGamepadDriveTheChairThroughTheActionSet) {
+    tp::RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    tp::Runtime rt(o);
+    tetrapod::registerGame(rt);
+    tp::Console& con = rt.console();
+    ASSERT_TRUE(con.execute("load Sandbox"));
+    auto stack = [&](int leg) {
+        return tetrapod::chairController(*rt.world().findRoot(Sandbox::kChairName))->legsStage[size_t(leg)];
+    };
+    struct Step {
+        const char* line;
+        int leg, expect;
+    };
+    const std::vector<Step> steps = {
+        {"press <Keyboard>/w", 1, 1},            // LFF
+        {"press <Keyboard>/s", 1, 6},            // LFB on top
+        {"release <Keyboard>/s", 1, 1},
+        {"release <Keyboard>/w", 1, 0},
+        {"gamepad attach", 3, 0},
+        {"frames 5", 3, 0},                      // the controller is opened on its hot-plug event
+        {"gamepad axis rightTrigger 1", 3, 1},   // RBF (a trigger is an axis)
+        {"gamepad press buttonEast", 3, 6},      // RBB
+        {"gamepad axis rightTrigger 0", 3, 2},
+        {"gamepad release buttonEast", 3, 0},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(con.execute(s.line)) << s.line;
+        con.execute("frames 2");
+        EXPECT_EQ(stack(s.leg), s.expect) << s.line;
+    }
+}
