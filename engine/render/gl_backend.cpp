@@ -589,6 +589,12 @@ void GlRenderBackend::drawInterface(int w, int h, RenderStats& stats) {
     if (scissor) gl::Disable(GL_SCISSOR_TEST);
 }
 
+float GlRenderBackend::aspect() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w > 0 && h > 0 ? float(w) / float(h) : 0.0f;
+}
+
 void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLine>& lines, RenderStats& stats,
                                 bool offscreen) {
     ++frame_;

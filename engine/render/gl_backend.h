@@ -22,6 +22,7 @@ public:
 
     const char* name() const override { return gles_ ? "opengl-es" : "opengl"; }
     bool hasDisplay() const override { return true; }
+    float aspect() const override;
     void drawFrame(const RenderQueue& queue, const std::vector<DebugLine>& lines, RenderStats& stats,
                    bool offscreen) override;
     bool readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) override;

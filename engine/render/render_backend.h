@@ -15,6 +15,8 @@ public:
     virtual ~RenderBackend() = default;
     virtual const char* name() const = 0;
     virtual bool hasDisplay() const = 0;
+    // Width / height of what is drawn (0: unknown).
+    virtual float aspect() const { return 0; }
     // Draws the queue, then the debug lines and the interface list; fills
     // stats. To the window, or (offscreen) into a target readFrame can read.
     virtual void drawFrame(const RenderQueue& queue, const std::vector<DebugLine>& lines, RenderStats& stats,

@@ -1,6 +1,8 @@
 #include "engine/render/render_queue.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 #include "engine/core/game_object.h"
@@ -8,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 
 namespace tp {
 
@@ -47,10 +50,42 @@ void fillInstance(InstanceData& d, const Transform& t, const Color& c) {
 
 }  // namespace
 
-void RenderQueue::build(World& world) {
+void RenderQueue::build(World& world, float aspect) {
     clear();
     camera = Camera::main();
     sun = Light::sun();
+
+    // View frustum planes (Gribb-Hartmann, from the clip matrix rows), facing in.
+    struct Plane {
+        Vec3 n;
+        float d;
+    };
+    Plane planes[6];
+    Vec3 eye;
+    float shadowReach = RenderSettings::current().shadowDistance;
+    if (camera) {
+        if (aspect > 0) camera->aspect = aspect;
+        Mat4 m = camera->viewProjection();
+        eye = camera->transform().position();
+        auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+        auto r3 = row(3);
+        for (int i = 0; i < 3; ++i) {
+            auto ri = row(i);
+            for (int sgn = 0; sgn < 2; ++sgn) {
+                float k = sgn ? -1.0f : 1.0f;
+                Vec3 n{r3[0] + k * ri[0], r3[1] + k * ri[1], r3[2] + k * ri[2]};
+                float d = r3[3] + k * ri[3];
+                float len = n.length();
+                planes[i * 2 + sgn] = len > 0 ? Plane{n / len, d / len} : Plane{{0, 0, 0}, 1};
+            }
+        }
+    }
+    auto inView = [&](Vec3 c, float radius) {
+        if (!camera) return true;
+        for (const Plane& p : planes)
+            if (p.n.dot(c) + p.d < -radius) return false;
+        return true;
+    };
 
     struct Key {
         bool transparent;  // first member: opaque batches sort first
@@ -61,21 +96,35 @@ void RenderQueue::build(World& world) {
     std::map<Key, std::vector<const MeshRenderer*>> groups;
     std::map<const Mesh*, std::vector<const MeshRenderer*>> casterGroups;
     std::map<const Mesh*, std::shared_ptr<const Mesh>> keep;
+    std::map<const Mesh*, std::pair<Vec3, Vec3>> boundsOf;  // local bounds, once per mesh and frame
     bool anyCaster = false;
     for (const MeshRenderer* r : MeshRenderer::enabledRenderers()) {
         if (&r->gameObject().world() != &world || !r->mesh() || r->mesh()->indices.empty()) continue;
         const Mesh* m = r->mesh().get();
-        keep.emplace(m, r->mesh());
         const Material& mat = r->material();
         if (mat.color.a <= 0) continue;
-        groups[{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back(r);
-        ++objectCount;
-        if (r->castShadows && !mat.unlit && mat.color.a >= 1) {
+        auto [bit, fresh] = boundsOf.try_emplace(m);
+        if (fresh) m->bounds(bit->second.first, bit->second.second);
+        Vec3 lo = bit->second.first, hi = bit->second.second;
+        Mat4 w = r->transform().localToWorld();
+        Vec3 s = r->transform().lossyScale();
+        float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        Vec3 centre = w.transformPoint((lo + hi) * 0.5f);
+        float radius = ((hi - lo) * 0.5f).length() * maxScale;
+
+        bool visible = inView(centre, radius);
+        // Casters off screen still throw shadows into view, within the shadow distance.
+        bool caster = r->castShadows && !mat.unlit && mat.color.a >= 1 &&
+                      (!camera || distance(centre, eye) - radius < shadowReach);
+        if (!visible && !caster) continue;
+        keep.emplace(m, r->mesh());
+        if (visible) {
+            groups[{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back(r);
+            ++objectCount;
+        }
+        if (caster) {
             casterGroups[m].push_back(r);
             // World bounds from the transformed local box corners.
-            Vec3 lo, hi;
-            m->bounds(lo, hi);
-            Mat4 w = r->transform().localToWorld();
             for (int i = 0; i < 8; ++i) {
                 Vec3 p = w.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
                 if (!anyCaster) {

@@ -41,11 +41,13 @@ struct RenderQueue {
     Camera* camera = nullptr;
     Light* sun = nullptr;
     Vec3 casterMin, casterMax;  // world bounds of the shadow casters
-    int objectCount = 0;
+    int objectCount = 0;  // renderers in view
 
     void clear();
-    // Gathers the enabled renderers of `world`.
-    void build(World& world);
+    // Gathers the enabled renderers of `world`: those in the main camera's
+    // view for the scene pass, and shadow casters within the shadow distance.
+    // A positive `aspect` updates the camera's first (the window's shape).
+    void build(World& world, float aspect = 0);
 };
 
 }  // namespace tp

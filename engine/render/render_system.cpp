@@ -41,7 +41,7 @@ bool RenderSystem::hasDisplay() const { return backend_->hasDisplay(); }
 void RenderSystem::render(World& world) {
     if (!backend_->hasDisplay()) return;
     RenderQueue queue;
-    queue.build(world);
+    queue.build(world, backend_->aspect());
     stats_ = RenderStats{};
     lines_ = DebugDraw::lines();
     backend_->drawFrame(queue, lines_, stats_, false);
@@ -61,7 +61,7 @@ void RenderSystem::sceneUnloading(World&) {
 bool RenderSystem::readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std::string* error) {
     if (backend_->hasDisplay()) {
         RenderQueue queue;
-        queue.build(world_);
+        queue.build(world_, backend_->aspect());
         RenderStats s;
         backend_->drawFrame(queue, lines_, s, true);
     }

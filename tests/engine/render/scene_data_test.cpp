@@ -114,7 +114,9 @@ TEST(CameraMaths, MainCameraPrefersTheTaggedOneAndForgetsDisabled) {
 TEST(RenderQueueTest, BatchesByMeshAndShadingAndKeepsCastersApart) {
     World world;
     world.createObject("Sun")->addComponent<Light>();
-    world.createObject("Cam")->addComponent<Camera>();
+    GameObject* cam = world.createObject("Cam");
+    cam->addComponent<Camera>();
+    cam->transform().setPosition({15, 0, -30});  // everything below in view
     for (int i = 0; i < 30; ++i) {
         GameObject* o = world.createObject("Box");
         o->transform().setPosition({float(i), 0, 0});
@@ -153,6 +155,30 @@ TEST(RenderQueueTest, BatchesByMeshAndShadingAndKeepsCastersApart) {
     const InstanceData& last = q.instances[boxes->firstInstance + 29];
     EXPECT_NEAR(last.model[12], 29, 1e-5);
     EXPECT_NEAR(last.color[0], 29.0f / 30, 1e-5);
+}
+
+TEST(RenderQueueTest, LeavesOutWhatTheCameraCannotSeeButKeepsNearbyCasters) {
+    World world;
+    GameObject* cam = world.createObject("Cam");
+    cam->addComponent<Camera>();  // at the origin, looking along +z
+    auto put = [&](const char* name, Vec3 p, Vec3 scale = Vec3::one()) {
+        GameObject* o = world.createObject(name);
+        o->transform().setPosition(p);
+        o->transform().setLocalScale(scale);
+        return o->addComponent<MeshRenderer>(Primitive::Sphere);
+    };
+    put("Ahead", {0, 0, 10});
+    put("Behind", {0, 0, -10});               // out of view, casts within the shadow distance
+    put("FarBehind", {0, 0, -500});           // out of view and beyond the shadow distance
+    put("BigBehind", {0, 0, -3}, {20, 20, 20});  // its bounds reach into view
+    put("Left", {-40, 0, 10})->castShadows = false;
+    RenderQueue q;
+    q.build(world, 16.0f / 9.0f);
+    EXPECT_EQ(q.objectCount, 2);  // Ahead and BigBehind
+    EXPECT_EQ(q.instances.size(), 2u);
+    EXPECT_EQ(q.casters.size(), 3u);  // Ahead, Behind, BigBehind
+    EXPECT_LT(q.casterMin.z, -10.4f);
+    EXPECT_GT(q.casterMin.z, -20.0f);
 }
 
 TEST(RenderQueueTest, NormalMatrixUndoesNonUniformScale) {
