@@ -71,6 +71,7 @@ TEST(Sandbox, KeyboardAndGamepadDriveTheChairThroughTheActionSet) {
     tetrapod::registerGame(rt);
     tp::Console& con = rt.console();
     ASSERT_TRUE(con.execute("load Sandbox"));
+    con.execute("frames 5");
     auto stack = [&](int leg) {
         return tetrapod::chairController(*rt.world().findRoot(Sandbox::kChairName))->legsStage[size_t(leg)];
     };
