@@ -217,6 +217,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void sync();
     void resolveOwnership();
     void rebuildBody(BodyRec& b);
+    bool resizeInPlace(BodyRec& b);  // false when the body must be rebuilt
+    btVector3 massProperties(BodyRec& b, btVector3& com);  // inertia; solids' poses must be set
     void buildShape(ColliderRec& c);
     void updateStandalone(ColliderRec& c);
     void buildJoint(JointRec& j);

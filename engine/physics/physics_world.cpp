@@ -363,8 +363,13 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& c) {
             float across = ax == 0 ? std::max(as.y, as.z) : ax == 1 ? std::max(as.x, as.z) : std::max(as.x, as.y);
             float r = std::max(1e-4f, cap.radius() * across);
             float hh = std::max(1e-5f, cap.height() * along * 0.5f - r);
-            // Rebuilt rather than rescaled: a capsule's margin is its radius.
-            keep(new btCapsuleShape(r, 2 * hh));
+            // A unit capsule scaled in place (radius on x and z, half height on y).
+            auto* capsule = dynamic_cast<btCapsuleShape*>(c.shape.get());
+            if (!capsule) {
+                capsule = new btCapsuleShape(1, 2);
+                keep(capsule);
+            }
+            capsule->setLocalScaling(btVector3(r, hh, r));
             break;
         }
         case Collider::Kind::Plane:
@@ -471,21 +476,17 @@ void PhysicsWorld::Impl::resolveOwnership() {
     anyShapeDirty = true;
 }
 
-void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
+btVector3 PhysicsWorld::Impl::massProperties(BodyRec& b, btVector3& com) {
     RigidBody& rb = *b.rb;
-    btTransform frame = b.frame();
-    btTransform inv = frame.inverse();
     // Mass properties from the solid parts' volumes.
     float totalVolume = 0;
     std::vector<MassShape> ms;
     for (ColliderRec* c : b.solids) {
-        if (!c->shape || c->shapeDirty) buildShape(*c);
-        c->rel = inv * colliderFrame(*c);
         ms.push_back(massShapeOf(*c->collider, c->collider->gameObject().transform().lossyScale()));
         totalVolume += ms.back().volume;
     }
     float mass = std::max(rb.mass(), 1e-6f);
-    btVector3 com(0, 0, 0);
+    com = btVector3(0, 0, 0);
     std::vector<float> share(b.solids.size(), 0);
     for (size_t i = 0; i < b.solids.size(); ++i) {
         share[i] = totalVolume > 0 ? ms[i].volume / totalVolume : 1.0f / float(b.solids.size());
@@ -510,8 +511,47 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
     } else {
         inertia *= mass;
     }
-    rb.com_ = tp3(com);
     rb.inertia_ = tp3(inertia);
+    return inertia;
+}
+
+bool PhysicsWorld::Impl::resizeInPlace(BodyRec& b) {
+    if (!b.body || b.shapeDirty) return false;
+    for (ColliderRec* c : b.solids)
+        if (c->shapeDirty) {
+            btCollisionShape* before = c->shape.get();
+            buildShape(*c);
+            if (c->shape.get() != before) return false;
+        }
+    btVector3 com;
+    massProperties(b, com);
+    if ((com - bt(b.com)).length2() > 1e-12f) return false;  // the centre moved: rebuild
+    if (b.compound) {
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            btTransform t = b.compound->getChildTransform(int(i));
+            b.compound->updateChildTransform(int(i), t, i + 1 == b.solids.size());
+        }
+    }
+    if (!b.rb->isKinematic()) {
+        b.body->setMassProps(std::max(b.rb->mass(), 1e-6f), bt(b.rb->inertia_));
+        b.body->updateInertiaTensor();
+    }
+    if (b.inWorld) dyn->updateSingleAabb(b.body.get());
+    return true;
+}
+
+void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
+    RigidBody& rb = *b.rb;
+    btTransform frame = b.frame();
+    btTransform inv = frame.inverse();
+    for (ColliderRec* c : b.solids) {
+        if (!c->shape || c->shapeDirty) buildShape(*c);
+        c->rel = inv * colliderFrame(*c);
+    }
+    float mass = std::max(rb.mass(), 1e-6f);
+    btVector3 com;
+    btVector3 inertia = massProperties(b, com);
+    rb.com_ = tp3(com);
     b.com = rb.com_;
 
     // One solid part at the centre of mass, unturned, is used as it is.
@@ -647,12 +687,15 @@ void PhysicsWorld::Impl::sync() {
         for (auto& b : bodies) {
             bool dirty = b->shapeDirty;
             for (ColliderRec* c : b->solids) dirty = dirty || c->shapeDirty;
-            if (dirty) rebuildBody(*b);
+            // Size edits (a box's length every frame) keep the body and its contacts.
+            if (dirty && !resizeInPlace(*b)) rebuildBody(*b);
         }
         for (auto& c : colliders)
             if (c->shapeDirty) {
+                btCollisionShape* before = c->shape.get();
                 buildShape(*c);
-                updateStandalone(*c);
+                if (c->object && c->inWorld && c->shape.get() == before) dyn->updateSingleAabb(c->object.get());
+                else updateStandalone(*c);
             }
         graveyard.clear();
         anyShapeDirty = false;

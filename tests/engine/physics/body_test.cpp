@@ -249,3 +249,24 @@ TEST(Determinism, SameScriptSameStateBitForBit) {
     EXPECT_EQ(runScript(300), first);
     EXPECT_NE(runScript(299), first);
 }
+
+TEST(Colliders, ABodyResizedEveryStepKeepsRestingOnItsContacts) {
+    PhysicsScene s;
+    s.ground();
+    GameObject* plank = s.body<BoxCollider>("Plank", {0, 0.05f, 0}, 2);
+    auto* box = plank->getComponent<BoxCollider>();
+    box->setSize({0.5f, 0.1f, 0.3f});
+    s.steps(25);
+    float maxSpeed = 0;
+    for (int i = 0; i < 100; ++i) {  // grows 1 cm a step along x, as a sliding chair part does
+        Vec3 size = box->size();
+        size.x += 0.01f;
+        box->setSize(size);
+        s.steps(1);
+        maxSpeed = std::max(maxSpeed, rb(plank).velocity().length());
+    }
+    EXPECT_NEAR(plank->transform().position().y, 0.05f, 2e-3f);
+    EXPECT_LT(maxSpeed, 0.05f);
+    EXPECT_EQ(s.physics.bodyCount(), 1u);
+    EXPECT_TRUE(Physics::overlapSphere({0.7f, 0.05f, 0}, 0.02f).size() == 1);  // the far end is 0.75 out
+}
