@@ -156,6 +156,7 @@ void OrbitCameraRig::start() {
     if (follow) snap();
 }
 
+OrbitCameraRig::~OrbitCameraRig() { std::erase(rigs(), this); }
 void OrbitCameraRig::onEnable() { rigs().push_back(this); }
 void OrbitCameraRig::onDisable() { std::erase(rigs(), this); }
 

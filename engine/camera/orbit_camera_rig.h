@@ -45,6 +45,7 @@ public:
     using AxisSource = std::function<float(const std::string& axisName)>;
 
     OrbitCameraRig();
+    ~OrbitCameraRig() override;
 
     // --- the controls the game sets ---
     Ref<GameObject> follow;

@@ -29,6 +29,7 @@ public:
     // in front of the camera (negative: behind it).
     Vec3 worldToScreenPoint(Vec3 world, int width, int height) const;
 
+    ~Camera() override;
     void onEnable() override;
     void onDisable() override;
     static void reflect(TypeBuilder<Camera>& t);

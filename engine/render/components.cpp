@@ -73,6 +73,9 @@ std::vector<Light*>& lights() {
 }
 }  // namespace
 
+// The registries never keep a destroyed component, whatever path removed it.
+MeshRenderer::~MeshRenderer() { std::erase(renderers(), this); }
+Light::~Light() { std::erase(lights(), this); }
 void MeshRenderer::onEnable() { renderers().push_back(this); }
 void MeshRenderer::onDisable() { std::erase(renderers(), this); }
 const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return renderers(); }
@@ -101,6 +104,7 @@ std::vector<Camera*>& cameras() {
 }
 }  // namespace
 
+Camera::~Camera() { std::erase(cameras(), this); }
 void Camera::onEnable() { cameras().push_back(this); }
 void Camera::onDisable() { std::erase(cameras(), this); }
 

@@ -17,6 +17,7 @@ public:
 
     Vec3 direction() const;  // world direction the light travels
 
+    ~Light() override;
     void onEnable() override;
     void onDisable() override;
     static void reflect(TypeBuilder<Light>& t);

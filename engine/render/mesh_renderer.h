@@ -18,6 +18,7 @@ public:
     MeshRenderer() = default;
     explicit MeshRenderer(Primitive p, Color c = {});
     MeshRenderer(std::shared_ptr<const Mesh> mesh, Color c = {});
+    ~MeshRenderer() override;
 
     Primitive primitive() const { return primitive_; }
     void setPrimitive(Primitive p);
