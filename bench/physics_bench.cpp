@@ -4,6 +4,8 @@
 // component layer) give the baseline. Targets switch every 20 steps in both.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
@@ -66,3 +68,40 @@ static void BM_FrameWithRigs(benchmark::State& state) {
     for (auto _ : state) world.runFrame(0.02f);
 }
 BENCHMARK(BM_FrameWithRigs)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Both worlds stepped alternately in one loop, so machine load hits them alike:
+// the counter "ratio" is the component layer's time over bare Bullet's.
+static void BM_LayerOverRawBullet(benchmark::State& state) {
+    const int n = int(state.range(0));
+    World world;
+    PhysicsWorld& physics = installPhysics(world);
+    world.createObject("Ground")->addComponent<PlaneCollider>();
+    std::vector<ReferenceRig> rigs;
+    for (int r = 0; r < n; ++r) rigs.push_back(buildReferenceRig(world, {float(r % 10) * 1.5f, 0, float(r / 10) * 1.5f}, 1 + r));
+    RawBulletRigs raw(n);
+    for (int i = 0; i < 50; ++i) {
+        physics.step(0.02f);
+        raw.step();
+    }
+    double layer = 0, bare = 0;
+    long step = 0;
+    for (auto _ : state) {
+        if (step % 20 == 0)
+            for (int j = 0; j < 8; ++j) {
+                for (auto& rig : rigs) rig.joints[size_t(j)]->targetRotation = targetFor(step, j);
+                raw.setTarget(j, targetFor(step, j));
+            }
+        auto t0 = std::chrono::steady_clock::now();
+        physics.step(0.02f);
+        auto t1 = std::chrono::steady_clock::now();
+        raw.step();
+        auto t2 = std::chrono::steady_clock::now();
+        layer += std::chrono::duration<double>(t1 - t0).count();
+        bare += std::chrono::duration<double>(t2 - t1).count();
+        ++step;
+    }
+    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["layer_us"] = 1e6 * layer / double(step);
+    state.counters["bare_us"] = 1e6 * bare / double(step);
+}
+BENCHMARK(BM_LayerOverRawBullet)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
