@@ -367,7 +367,8 @@ void GlRenderBackend::ensureShadowMap(int size) {
 GlRenderBackend::GpuMesh& GlRenderBackend::gpuMesh(const Mesh& m) {
     GpuMesh& g = meshes_[&m];
     g.lastUsed = frame_;
-    if (g.vao && g.version == m.version) return g;
+    if (g.vao && !g.stale && g.version == m.version) return g;
+    g.stale = false;
     if (!g.vao) {
         gl::GenVertexArrays(1, &g.vao);
         gl::GenBuffers(1, &g.vbo);
@@ -608,6 +609,14 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     stats.height = h;
     stats.msaaSamples = samples_;
     stats.objects = q.objectCount;
+
+    for (const auto& m : q.meshes) {
+        GpuMesh& g = meshes_[m.get()];
+        if (g.owner.lock() != m) {
+            g.owner = m;
+            g.stale = true;
+        }
+    }
 
     // All instances of the frame in one buffer: scene first, then casters.
     size_t bytes = (q.instances.size() + q.casters.size()) * sizeof(InstanceData);

@@ -34,6 +34,10 @@ private:
         int indexCount = 0;
         uint64_t version = 0;
         uint64_t lastUsed = 0;
+        // The mesh this copy was made from: a new mesh at a freed one's
+        // address must not inherit its geometry.
+        std::weak_ptr<const Mesh> owner;
+        bool stale = true;
     };
     struct GpuTexture {
         unsigned id = 0;
