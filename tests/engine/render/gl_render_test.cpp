@@ -391,3 +391,32 @@ TEST(GlEs, ShowcaseDrawsOnAnEsContext) {
         }
     EXPECT_GT(red, 200);
 }
+
+TEST_F(GlRender, CustomMeshesDrawAndRedrawWhenEdited) {
+    load("RenderTestBox", 1);
+    // A square facing the camera (which looks along +x from x = -10).
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
+    mesh->indices = {0, 2, 1, 0, 3, 2};
+    mesh->recalculateNormals();
+    ASSERT_TRUE(mesh->valid());
+    ASSERT_LT(mesh->normals[0].x, -0.99f);  // faces -x, towards the camera
+    GameObject* o = runtime_->world().createObject("Sheet");
+    o->transform().setPosition({-3, 3, 0});
+    auto* r = o->addComponent<MeshRenderer>(std::shared_ptr<const Mesh>(mesh), Color(0, 1, 0));
+    r->setMaterial(Material{"green", Color(0, 1, 0), true});
+    EXPECT_EQ(r->primitive(), Primitive::Custom);
+    runtime_->runOneFrame();
+    Frame f = grab();
+    Vec3 centre = screen({-3, 3, 0}, f), corner = screen({-3, 3.8f, 0.8f}, f);
+    EXPECT_EQ(f.at(int(centre.x), int(centre.y))[1], 255);
+    EXPECT_EQ(f.at(int(corner.x), int(corner.y))[1], 255);
+
+    // Shrink it in place: the GPU copy follows the new version.
+    for (Vec3& p : mesh->positions) p = p * 0.25f;
+    mesh->recalculateNormals();
+    runtime_->runOneFrame();
+    Frame g = grab();
+    EXPECT_EQ(g.at(int(centre.x), int(centre.y))[1], 255);
+    EXPECT_NE(g.at(int(corner.x), int(corner.y))[1], 255);
+}
