@@ -33,7 +33,7 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
      Color::hex(0x5A3A22), Color::hex(0x3E2716), Color::hex(0xB8A07A), RigExtra::None},
     // 3: the bench, long green slats; two boards slide down under it.
     {"Bench", 3, {0.7f, 0.05f, 0.4f}, 2.4f, 15.0f, 0.04f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(25, -40), legTable(-15, 0), 1800, 0, 0.0f,
+     kLegDrive, kRest, legTable(25, -40), legTable(-15, 0), 2000, 0, 0.0f,
      Color::hex(0x3F8A4A), Color::hex(0x2B2B2B), Color::hex(0x6FB46F), RigExtra::Sliders},
     // 4: the sofa, red cushions on short stout legs.
     {"Sofa", 4, {0.6f, 0.12f, 0.5f}, 2.6f, 15.0f, 0.04f, 0.04f, 0.3f, 0.3f, 0.035f, 0.3f, 0.8f,
