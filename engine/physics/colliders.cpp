@@ -45,7 +45,12 @@ void Collider::setFriction(float f) {
 void Collider::setBounciness(float b) {
     bounciness_ = std::clamp(b, 0.0f, 1.0f);
     if (!rec_) return;
-    if (rec_->object) rec_->object->setRestitution(bounciness_);
+    // Touching pairs are made again: the speculative contact rule depends on it.
+    if (rec_->object) {
+        rec_->object->setRestitution(bounciness_);
+        rec_->impl->refreshPairs(rec_->object.get());
+    }
+    if (rec_->owner) rec_->owner->shapeDirty = true;  // the body is rebuilt
     shapeChanged();
 }
 

@@ -46,6 +46,8 @@ struct ColliderRec {
     std::vector<btScalar> meshVertices;
     // Own collision object for static colliders and all triggers.
     std::unique_ptr<btCollisionObject> object;
+    BodyRec* objectOwner = nullptr;      // what `object` was set up for
+    bool objectTrigger = false;
     ObjectTag tag;
     int childIndex = -1;                 // index in the owner's compound (solid colliders)
     btTransform rel = btTransform::getIdentity();  // pose relative to the owner's body frame

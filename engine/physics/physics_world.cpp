@@ -26,16 +26,18 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 }  // namespace
 
-// Keeps contact points up to kSpeculative apart for every shape (Bullet scales
-// the distance down with the shape's size, to 3 mm for a leg capsule): the
-// solver treats such points as speculative and stops fast parts before they
-// sink into what they are about to hit.
+// Keeps contact points up to kSpeculative apart (Bullet scales the distance
+// down with the shape's size, to 3 mm for a leg capsule): the solver treats
+// such points as speculative and stops fast parts before they sink into what
+// they are about to hit. Not for bouncy pairs: a speculative stop comes before
+// the impact, so nothing would be left to bounce back.
 struct Dispatcher : btCollisionDispatcher {
     static constexpr btScalar kSpeculative = 0.04f;
     using btCollisionDispatcher::btCollisionDispatcher;
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
         btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
-        m->setContactBreakingThreshold(kSpeculative);
+        if (b0->getRestitution() <= 0 && b1->getRestitution() <= 0)
+            m->setContactBreakingThreshold(std::max(m->getContactBreakingThreshold(), kSpeculative));
         return m;
     }
 };
@@ -413,7 +415,12 @@ void PhysicsWorld::Impl::updateStandalone(ColliderRec& c) {
     if (fresh) {
         c.object = std::make_unique<btCollisionObject>();
         c.object->setUserPointer(&c.tag);
+    } else if (c.inWorld && c.objectOwner == c.owner && c.objectTrigger == c.collider->isTrigger() &&
+               c.object->getCollisionShape() == c.shape.get()) {
+        return;  // nothing about it changed
     }
+    c.objectOwner = c.owner;
+    c.objectTrigger = c.collider->isTrigger();
     if (c.inWorld) dyn->removeCollisionObject(c.object.get());
     c.inWorld = false;
     c.object->setCollisionShape(c.shape.get());

@@ -270,3 +270,42 @@ TEST(Colliders, ABodyResizedEveryStepKeepsRestingOnItsContacts) {
     EXPECT_EQ(s.physics.bodyCount(), 1u);
     EXPECT_TRUE(Physics::overlapSphere({0.7f, 0.05f, 0}, 0.02f).size() == 1);  // the far end is 0.75 out
 }
+
+TEST(Colliders, FrictionAndBouncinessAct) {
+    struct Case {
+        float friction, bounciness;
+        bool slides;       // on a 20° slope
+        float bounceMin;   // highest point after the first bounce, from 1 m
+    };
+    const Case cases[] = {{0.0f, 0.0f, true, 0.0f}, {1.0f, 0.0f, false, 0.0f}, {0.6f, 0.8f, false, 0.45f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("friction " + std::to_string(c.friction) + " bounciness " + std::to_string(c.bounciness));
+        PhysicsScene s;
+        GameObject* slope = s.staticBox("Slope", {0, 0, 0}, {4, 0.2f, 4});
+        slope->transform().setRotation(Quat::axisAngle(Vec3::right(), 20));
+        slope->getComponent<BoxCollider>()->setFriction(c.friction);
+        GameObject* crate = s.body<BoxCollider>("Crate", slope->transform().transformPoint({0, 0.35f, 0}));
+        crate->transform().setRotation(slope->transform().rotation());
+        crate->getComponent<BoxCollider>()->setSize({0.5f, 0.5f, 0.5f});
+        crate->getComponent<BoxCollider>()->setFriction(c.friction);
+        Vec3 start = crate->transform().position();
+        s.steps(50);
+        EXPECT_EQ(distance(crate->transform().position(), start) > 0.2f, c.slides);
+
+        GameObject* floor = s.staticBox("Floor", {10, -0.5f, 0}, {2, 1, 2});
+        floor->getComponent<BoxCollider>()->setBounciness(c.bounciness);
+        GameObject* ball = s.body("Ball", {10, 1.1f, 0});
+        ball->getComponent<SphereCollider>()->setRadius(0.1f);
+        ball->getComponent<SphereCollider>()->setBounciness(c.bounciness);
+        float top = 0;
+        bool landed = false;
+        for (int i = 0; i < 100; ++i) {
+            s.steps(1);
+            float y = ball->transform().position().y - 0.1f;
+            if (rb(ball).velocity().y > 0) landed = true;
+            if (landed) top = std::max(top, y);
+        }
+        if (c.bounceMin > 0) EXPECT_GT(top, c.bounceMin);
+        else EXPECT_LT(top, 0.05f);
+    }
+}
