@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/application.h"
@@ -270,7 +271,7 @@ bool GlRenderBackend::init(std::string* error) {
     const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
     Log::info(std::string("renderer: ") + (renderer ? renderer : "?") + ", " + (version ? version : "?"));
-    return gl::GetError() == GL_NO_ERROR || true;
+    return true;
 }
 
 GlRenderBackend::~GlRenderBackend() {
@@ -680,6 +681,16 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::BindVertexArray(0);
+
+    // A GL error means a call outside what the context offers: say so once.
+    if (!reportedError_) {
+        if (unsigned err = gl::GetError(); err != GL_NO_ERROR) {
+            char b[64];
+            std::snprintf(b, sizeof b, "renderer: OpenGL error 0x%04x", err);
+            Log::error(b);
+            reportedError_ = true;
+        }
+    }
 
     // Drop GPU copies of meshes and textures unused for a while.
     if (frame_ % 120 == 0) {

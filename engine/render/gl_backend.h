@@ -83,6 +83,7 @@ private:
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool haveFrame_ = false;
+    bool reportedError_ = false;
     std::map<const Mesh*, GpuMesh> meshes_;
     std::map<const UiTexture*, GpuTexture> textures_;
 };

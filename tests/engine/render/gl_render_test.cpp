@@ -17,6 +17,7 @@
 #include "engine/core/debug_draw.h"
 #include "engine/core/event_stream.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/ui_draw_list.h"
 #include "engine/platform/runtime.h"
 #include "engine/render/camera.h"
@@ -87,11 +88,19 @@ protected:
         runtime_ = nullptr;
     }
     void SetUp() override {
+        // Any call outside what the context offers shows up as a logged GL error.
+        logId_ = Log::addListener([this](LogLevel l, std::string_view text) {
+            if (l == LogLevel::Error && text.find("renderer") != std::string_view::npos) glErrors_.emplace_back(text);
+        });
         rs_ = runtime_->world().system<RenderSystem>();
         ASSERT_NE(rs_, nullptr);
         if (!rs_->hasDisplay()) GTEST_SKIP() << "no OpenGL display available";
         ASSERT_STREQ(rs_->backendName(), "opengl");
         QualitySettings::setLevel(2);
+    }
+    void TearDown() override {
+        Log::removeListener(logId_);
+        EXPECT_TRUE(glErrors_.empty()) << glErrors_.front();
     }
     void load(const std::string& scene, int frames = 3) {
         runtime_->world().loadSceneNow(scene);
@@ -107,6 +116,8 @@ protected:
 
     static Runtime* runtime_;
     RenderSystem* rs_ = nullptr;
+    int logId_ = 0;
+    std::vector<std::string> glErrors_;
 };
 Runtime* GlRender::runtime_ = nullptr;
 
