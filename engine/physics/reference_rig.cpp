@@ -77,40 +77,37 @@ struct RawBulletRigs::Impl {
     btStaticPlaneShape plane{btVector3(0, 1, 0), 0};
     btCollisionObject ground;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<BodyRec>> recs;
+    std::vector<std::unique_ptr<BodyRec>> bodies;  // own their Bullet bodies; the joint rows read them
     std::vector<std::unique_ptr<ConfigurableJoint>> params;  // the joints' drive fields only
     std::vector<std::unique_ptr<JointRec>> jointRecs;
     std::vector<std::unique_ptr<JointConstraint>> constraints;
-    std::vector<int> seats;
+    std::vector<BodyRec*> seats;
     int substeps = 4;
 
     // Same collision rule as the component layer: one rig's parts never touch.
     struct Filter : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-            if (a->m_collisionFilterGroup == b->m_collisionFilterGroup) return false;
-            return true;
+            return a->m_collisionFilterGroup != b->m_collisionFilterGroup;
         }
     } filter;
 
-    btRigidBody* addBody(btCollisionShape* shape, float mass, const btVector3& inertia, const btVector3& pos, int group,
-                         bool ccd, float r) {
+    BodyRec* addBody(btCollisionShape* shape, float mass, const btVector3& inertia, const btVector3& pos, int group,
+                     float ccdRadius) {
         shapes.emplace_back(shape);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), pos);
-        auto body = std::make_unique<btRigidBody>(info);
-        body->setDamping(0, 1 - std::exp(-0.05f));
-        body->setFriction(0.6f);
-        body->forceActivationState(DISABLE_DEACTIVATION);
-        if (ccd) {
-            body->setCcdMotionThreshold(r * 0.5f);
-            body->setCcdSweptSphereRadius(r * 0.8f);
-        }
-        dyn.addRigidBody(body.get(), group, -1);
-        bodies.push_back(std::move(body));
         auto rec = std::make_unique<BodyRec>();
-        rec->body.reset();  // not owned here
-        recs.push_back(std::move(rec));
+        rec->body = std::make_unique<btRigidBody>(info);
+        btRigidBody& body = *rec->body;
+        body.setDamping(0, 1 - std::exp(-0.05f));
+        body.setFriction(0.6f);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        if (ccdRadius > 0) {
+            body.setCcdMotionThreshold(ccdRadius * 0.5f);
+            body.setCcdSweptSphereRadius(ccdRadius * 0.8f);
+        }
+        dyn.addRigidBody(&body, group, -1);
+        bodies.push_back(std::move(rec));
         return bodies.back().get();
     }
 };
@@ -137,56 +134,46 @@ RawBulletRigs::RawBulletRigs(int rigCount, int substeps, const ReferenceRigParam
         auto* box = new btBoxShape(btVector3(1, 1, 1));
         box->setMargin(0.004f);
         box->setLocalScaling(he);
-        m.seats.push_back(int(m.bodies.size()));
-        btRigidBody* seat = m.addBody(box, p.seatMass, seatInertia, at + btVector3(0, seatHeight(p), 0), group, false, 0);
-        m.recs.back()->body.reset();
-        BodyRec* seatRec = m.recs.back().get();
+        BodyRec* seat = m.addBody(box, p.seatMass, seatInertia, at + btVector3(0, seatHeight(p), 0), group, 0);
+        m.seats.push_back(seat);
         for (int k = 0; k < 4; ++k) {
-            btRigidBody* parent = seat;
-            BodyRec* parentRec = seatRec;
+            BodyRec* parent = seat;
             Vec3 top = legCorner(k, p) + Vec3{0, 2 * p.segmentLength, 0};
             for (int s = 0; s < 2; ++s) {
                 float rr = p.segmentRadius, hh = p.segmentLength * 0.5f - rr;
-                btCapsuleShape* cap = new btCapsuleShape(rr, 2 * hh);
-                float mm = p.segmentMass;
                 CapsuleCollider shapeOnly;  // same mass properties as the component layer's
                 shapeOnly.setRadius(rr);
                 shapeOnly.setHeight(p.segmentLength);
-                btVector3 inertia = massShapeOf(shapeOnly, Vec3::one()).inertiaPerMass * mm;
+                btVector3 inertia = massShapeOf(shapeOnly, Vec3::one()).inertiaPerMass * p.segmentMass;
                 btVector3 pos = at + bt(top - Vec3{0, p.segmentLength * (float(s) + 0.5f), 0});
-                btRigidBody* seg = m.addBody(cap, mm, inertia, pos, group, true, rr);
-                BodyRec* segRec = m.recs.back().get();
+                BodyRec* seg = m.addBody(new btCapsuleShape(rr, 2 * hh), p.segmentMass, inertia, pos, group, rr);
                 auto params = std::make_unique<ConfigurableJoint>();
                 setDrives(*params, p);
                 auto rec = std::make_unique<JointRec>();
                 rec->joint = params.get();
-                rec->a = segRec;
-                rec->b = parentRec;
+                rec->a = seg;
+                rec->b = parent;
                 rec->frameA = btQuaternion::getIdentity();
                 rec->frameB = btQuaternion::getIdentity();
                 rec->anchorA = btVector3(0, p.segmentLength * 0.5f, 0);
-                rec->anchorB = parent->getCenterOfMassTransform().inverse() * (pos + rec->anchorA);
+                rec->anchorB = parent->body->getCenterOfMassTransform().inverse() * (pos + rec->anchorA);
                 rec->h = h;
-                auto c = std::make_unique<JointConstraint>(*rec, *seg, *parent);
+                auto c = std::make_unique<JointConstraint>(*rec, *seg->body, *parent->body);
                 m.dyn.addConstraint(c.get(), true);
                 m.params.push_back(std::move(params));
                 m.jointRecs.push_back(std::move(rec));
                 m.constraints.push_back(std::move(c));
                 parent = seg;
-                parentRec = segRec;
             }
         }
     }
-    // The joint rows read the bodies through their records.
-    for (size_t i = 0; i < m.bodies.size(); ++i) m.recs[i]->body.reset(m.bodies[i].get());
 }
 
 RawBulletRigs::~RawBulletRigs() {
     Impl& m = *impl_;
     for (auto& c : m.constraints) m.dyn.removeConstraint(c.get());
-    for (auto& b : m.bodies) m.dyn.removeRigidBody(b.get());
+    for (auto& b : m.bodies) m.dyn.removeRigidBody(b->body.get());
     m.dyn.removeCollisionObject(&m.ground);
-    for (auto& r : m.recs) (void)r->body.release();  // owned by `bodies`
 }
 
 void RawBulletRigs::setTarget(int joint, Quat target) {
@@ -199,7 +186,7 @@ void RawBulletRigs::step(float dt) {
 }
 
 Vec3 RawBulletRigs::seatPosition(int rig) const {
-    return tp3(impl_->bodies[size_t(impl_->seats[size_t(rig)])]->getCenterOfMassPosition());
+    return tp3(impl_->seats[size_t(rig)]->body->getCenterOfMassPosition());
 }
 
 }  // namespace tp

@@ -309,3 +309,22 @@ TEST(Colliders, FrictionAndBouncinessAct) {
         else EXPECT_LT(top, 0.05f);
     }
 }
+
+// The benchmark's bare-Bullet baseline must simulate the same rig.
+TEST(ReferenceRigs, BareBulletTwinStandsLikeTheComponentRig) {
+    PhysicsScene s;
+    s.ground();
+    ReferenceRig rig = buildReferenceRig(s.world, {}, 1);
+    RawBulletRigs raw(1);
+    for (int i = 0; i < 100; ++i) {
+        if (i == 50) {
+            rig.joints[2]->targetRotation = Quat::euler(60, 0, 0);
+            raw.setTarget(2, Quat::euler(60, 0, 0));
+        }
+        s.steps(1);
+        raw.step();
+    }
+    Vec3 a = rig.seat->worldCenterOfMass(), b = raw.seatPosition(0);
+    EXPECT_GT(a.y, 0.5f);
+    EXPECT_LT(distance(a, b), 0.01f);
+}
