@@ -151,6 +151,17 @@ struct JointState {
 };
 JointState jointState(const JointRec& rec);
 
+// Keeps contact points up to kSpeculative apart (Bullet scales the distance
+// down with the shape's size, to 3 mm for a leg capsule): the solver treats
+// such points as speculative and stops fast parts before they sink into what
+// they are about to hit. Not for bouncy pairs: a speculative stop comes before
+// the impact, so nothing would be left to bounce back.
+struct Dispatcher : btCollisionDispatcher {
+    static constexpr btScalar kSpeculative = 0.04f;
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+};
+
 // Volume and inertia per unit mass about the centre (shape axes) of a solid collider.
 struct MassShape {
     float volume = 0;

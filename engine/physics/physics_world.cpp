@@ -26,21 +26,12 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 }  // namespace
 
-// Keeps contact points up to kSpeculative apart (Bullet scales the distance
-// down with the shape's size, to 3 mm for a leg capsule): the solver treats
-// such points as speculative and stops fast parts before they sink into what
-// they are about to hit. Not for bouncy pairs: a speculative stop comes before
-// the impact, so nothing would be left to bounce back.
-struct Dispatcher : btCollisionDispatcher {
-    static constexpr btScalar kSpeculative = 0.04f;
-    using btCollisionDispatcher::btCollisionDispatcher;
-    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
-        btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
-        if (b0->getRestitution() <= 0 && b1->getRestitution() <= 0)
-            m->setContactBreakingThreshold(std::max(m->getContactBreakingThreshold(), kSpeculative));
-        return m;
-    }
-};
+btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
+    btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+    if (b0->getRestitution() <= 0 && b1->getRestitution() <= 0)
+        m->setContactBreakingThreshold(std::max(m->getContactBreakingThreshold(), kSpeculative));
+    return m;
+}
 
 namespace {
 

@@ -70,7 +70,7 @@ ReferenceRig buildReferenceRig(World& world, Vec3 at, int group, const Reference
 
 struct RawBulletRigs::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};  // the layer's contact settings
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};

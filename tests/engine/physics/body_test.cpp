@@ -318,13 +318,13 @@ TEST(ReferenceRigs, BareBulletTwinStandsLikeTheComponentRig) {
     RawBulletRigs raw(1);
     for (int i = 0; i < 100; ++i) {
         if (i == 50) {
+            EXPECT_GT(rig.seat->worldCenterOfMass().y, 0.6f);  // standing
+            EXPECT_LT(distance(rig.seat->worldCenterOfMass(), raw.seatPosition(0)), 1e-3f);
             rig.joints[2]->targetRotation = Quat::euler(60, 0, 0);
             raw.setTarget(2, Quat::euler(60, 0, 0));
         }
         s.steps(1);
         raw.step();
     }
-    Vec3 a = rig.seat->worldCenterOfMass(), b = raw.seatPosition(0);
-    EXPECT_GT(a.y, 0.5f);
-    EXPECT_LT(distance(a, b), 0.01f);
+    EXPECT_LT(distance(rig.seat->worldCenterOfMass(), raw.seatPosition(0)), 0.01f);
 }
