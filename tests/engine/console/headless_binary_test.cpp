@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 struct RunResult {
     int exitCode = -1;
@@ -15,9 +17,8 @@ struct RunResult {
 };
 
 RunResult runGame(const std::string& args) {
-    auto dir = std::filesystem::temp_directory_path() / "tetrapod-tests" / "headless";
-    std::filesystem::create_directories(dir);
-    std::string cmd = std::string(TETRAPOD_BINARY) + " --headless --quiet --data-dir " + dir.string() + " " + args +
+    std::string dir = tp::testing::freshTempDir("headless");
+    std::string cmd = std::string(TETRAPOD_BINARY) + " --headless --quiet --data-dir " + dir + " " + args +
                       " --events - 2>/dev/null";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");

@@ -6,16 +6,12 @@
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
 #include "engine/core/prefs.h"
+#include "support/temp_dir.h"
 
 using namespace tp;
 
 namespace {
-std::string freshDir(const char* name) {
-    auto base = std::filesystem::temp_directory_path() / "tetrapod-tests" / name;
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base);
-    return base.string();
-}
+std::string freshDir(const char* name) { return tp::testing::freshTempDir(name); }
 }  // namespace
 
 TEST(Prefs, ValuesPersistAcrossReloadsAndEraseWhole) {

@@ -8,6 +8,7 @@
 #include "engine/core/file_io.h"
 #include "engine/input/input.h"
 #include "game/chair/KeyRebinding.h"
+#include "support/temp_dir.h"
 #include "game/menu/PlayerDataControl.h"
 
 using namespace tetrapod;
@@ -28,9 +29,7 @@ std::string storedPath(int key) {
 
 struct RebindTest : ::testing::Test {
     void SetUp() override {
-        dir = fs::temp_directory_path() / "tetrapod-tests" / "rebind";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tp::testing::freshTempDir("rebind");
         tp::Application::setDataPath(dir.string());
         tp::Input::reset();
         PlayerDataControl::playerdata = PlayerData{};

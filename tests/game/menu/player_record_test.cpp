@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/storage/object_graph.h"
 #include "game/menu/PlayerDataControl.h"
+#include "support/temp_dir.h"
 
 using namespace tetrapod;
 namespace fs = std::filesystem;
@@ -25,12 +26,8 @@ protected:
     int sink = 0, listener = 0;
 
     void SetUp() override {
-        const char* tmp = std::getenv("TETRAPOD_TEST_TMP");
-        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "tetrapod-tests";
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (base / "record" / (std::string(info->name()))).string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tp::testing::freshTempDir(std::string("record-") + info->name());
         tp::Application::setDataPath(dir);
         tp::Application::setDisplay(std::make_shared<tp::DisplayBackend>());
         tp::Log::setPrintToStderr(false);
