@@ -707,6 +707,25 @@ void PhysicsWorld::Impl::sync() {
     for (auto& up : bodies) {
         BodyRec& b = *up;
         if (!b.body) continue;
+        // Parts on child objects moved relative to the body: its shape is rebuilt.
+        if (b.compound) {
+            btTransform inv;
+            bool haveInv = false;
+            for (ColliderRec* c : b.solids) {
+                if (&c->collider->gameObject() == &b.gameObject()) continue;
+                if (!haveInv) {
+                    inv = b.frame().inverse();
+                    haveInv = true;
+                }
+                btTransform rel = inv * colliderFrame(*c);
+                if ((rel.getOrigin() - c->rel.getOrigin()).length2() > 1e-10f ||
+                    std::fabs(std::fabs(rel.getRotation().dot(c->rel.getRotation())) - 1) > 1e-6f) {
+                    rebuildBody(b);
+                    graveyard.clear();
+                    break;
+                }
+            }
+        }
         const Transform& t = b.gameObject().transform();
         uint64_t v = t.worldVersion();
         GameObject& go = b.gameObject();

@@ -328,3 +328,19 @@ TEST(ReferenceRigs, BareBulletTwinStandsLikeTheComponentRig) {
     }
     EXPECT_LT(distance(rig.seat->worldCenterOfMass(), raw.seatPosition(0)), 0.01f);
 }
+
+TEST(Colliders, AChildPartMovedOnItsBodyMovesTheShape) {
+    PhysicsScene s;
+    s.physics.setGravity({});
+    GameObject* cart = s.body("Cart", {0, 1, 0});
+    GameObject* arm = s.world.createObject("Arm", cart);
+    arm->transform().setLocalPosition({1, 0, 0});
+    arm->addComponent<BoxCollider>()->setSize({0.2f, 0.2f, 0.2f});
+    s.steps(1);
+    EXPECT_EQ(Physics::overlapSphere({1, 1, 0}, 0.05f).size(), 1u);
+    arm->transform().setLocalPosition({0, 0, 1});
+    s.steps(1);
+    EXPECT_TRUE(Physics::overlapSphere({1, 1, 0}, 0.05f).empty());
+    EXPECT_EQ(Physics::overlapSphere({0, 1, 1}, 0.05f).size(), 1u);
+    EXPECT_NEAR(cart->transform().position().y, 1, 1e-5f);
+}
