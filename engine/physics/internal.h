@@ -162,6 +162,15 @@ struct Dispatcher : btCollisionDispatcher {
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
 };
 
+// Drops the contact points of ignored collider pairs before each solve: the
+// broadphase can only keep whole bodies apart, and a body's parts are one
+// Bullet object.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    const PhysicsWorld::Impl* impl = nullptr;
+    void solveConstraints(btContactSolverInfo& info) override;
+};
+
 // Volume and inertia per unit mass about the centre (shape axes) of a solid collider.
 struct MassShape {
     float volume = 0;
@@ -192,7 +201,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::unique_ptr<btCollisionDispatcher> dispatcher;  // a Dispatcher (physics_world.cpp)
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dyn;
+    std::unique_ptr<physics_detail::DynamicsWorld> dyn;
     std::unique_ptr<btEmptyShape> fixedShape;
     std::unique_ptr<btRigidBody> fixedBody;  // the world side of world-anchored joints
 
@@ -249,6 +258,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     ColliderRec* colliderOf(const btCollisionObject* o, int index) const;
     BodyRec* bodyOfObject(const btCollisionObject* o) const;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    void dropIgnoredContacts() const;
     bool layersCollide(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
 };
 

@@ -106,7 +106,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& p, World& w) : pw(p), world(w) {
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dyn = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dyn->impl = this;
     dyn->setGravity(bt(pw.gravity()));
     dyn->getSolverInfo().m_numIterations = pw.solverIterations();
     dyn->getSolverInfo().m_solverMode |= SOLVER_USE_WARMSTARTING;
@@ -826,6 +827,25 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
         if (all) return false;
     }
     return true;
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    if (impl) impl->dropIgnoredContacts();
+    btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+void PhysicsWorld::Impl::dropIgnoredContacts() const {
+    if (ignored.empty()) return;
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        for (int k = m->getNumContacts() - 1; k >= 0; --k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            ColliderRec* c0 = colliderOf(m->getBody0(), pt.m_index0);
+            ColliderRec* c1 = colliderOf(m->getBody1(), pt.m_index1);
+            if (c0 && c1 && ignored.count(pairKey(c0->collider, c1->collider))) m->removeContactPoint(k);
+        }
+    }
 }
 
 // --- stepping

@@ -241,3 +241,25 @@ TEST(Filtering, ALayerChangeAppliesToPairsAlreadyTouching) {
     s.steps(20);
     EXPECT_LT(ball->transform().position().y, 0.0f);
 }
+
+TEST(Filtering, IgnoringOnePartOfABodyLeavesItsOtherPartsColliding) {
+    PhysicsScene s;
+    GameObject* floor = s.staticBox("Floor", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject* body = s.world.createObject("Body");
+    body->transform().setPosition({0, 1, 0});
+    body->addComponent<RigidBody>();
+    GameObject* low = s.world.createObject("Low", body);  // hangs 0.3 m below the high part
+    low->transform().setLocalPosition({0.5f, -0.3f, 0});
+    low->addComponent<SphereCollider>()->setRadius(0.1f);
+    GameObject* high = s.world.createObject("High", body);
+    high->transform().setLocalPosition({-0.5f, 0, 0});
+    high->addComponent<SphereCollider>()->setRadius(0.1f);
+    auto* probe = low->addComponent<EventProbe>();
+    Physics::ignoreCollision(low->getComponent<Collider>(), floor->getComponent<Collider>(), true);
+    s.steps(100);
+    // It came to rest on the high part, the low one sunk through the floor.
+    EXPECT_LT(low->transform().position().y, 0);
+    EXPECT_GT(high->transform().position().y, 0.05f);
+    EXPECT_LT(high->transform().position().y, 0.15f);
+    EXPECT_EQ(probe->byOther["Floor"].begin, 0);
+}
