@@ -215,6 +215,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool anyShapeDirty = true;
     bool anyJointDirty = true;
     uint32_t layerMask[32];
+    bool layerMatrixEdited = false;
     std::set<PairKey> ignored;
 
     struct Hit {

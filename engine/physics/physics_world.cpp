@@ -835,7 +835,9 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 }
 
 void PhysicsWorld::Impl::dropIgnoredContacts() const {
-    if (ignored.empty()) return;
+    // The broadphase judged the bodies by their objects' layers; parts on child
+    // objects of other layers are judged here, with the ignored pairs.
+    if (ignored.empty() && !layerMatrixEdited) return;
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -843,7 +845,10 @@ void PhysicsWorld::Impl::dropIgnoredContacts() const {
             const btManifoldPoint& pt = m->getContactPoint(k);
             ColliderRec* c0 = colliderOf(m->getBody0(), pt.m_index0);
             ColliderRec* c1 = colliderOf(m->getBody1(), pt.m_index1);
-            if (c0 && c1 && ignored.count(pairKey(c0->collider, c1->collider))) m->removeContactPoint(k);
+            if (!c0 || !c1) continue;
+            if (!layersCollide(c0->collider->gameObject().layer(), c1->collider->gameObject().layer()) ||
+                (!ignored.empty() && ignored.count(pairKey(c0->collider, c1->collider))))
+                m->removeContactPoint(k);
         }
     }
 }
@@ -1026,6 +1031,7 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     };
     set(a, b);
     set(b, a);
+    impl_->layerMatrixEdited = true;
     // Existing pairs are filtered again.
     for (auto& body : impl_->bodies) body->filterLayer = -1;
     for (auto& c : impl_->colliders) c->filterLayer = -1;

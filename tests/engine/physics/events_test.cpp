@@ -257,6 +257,15 @@ TEST(Filtering, IgnoringOnePartOfABodyLeavesItsOtherPartsColliding) {
     auto* probe = low->addComponent<EventProbe>();
     Physics::ignoreCollision(low->getComponent<Collider>(), floor->getComponent<Collider>(), true);
     s.steps(100);
+    EXPECT_EQ(probe->byOther["Floor"].begin, 0);
+    // The same through layers: a part on its own layer that the floor's ignores.
+    Physics::ignoreCollision(low->getComponent<Collider>(), floor->getComponent<Collider>(), false);
+    Physics::ignoreLayerCollision(0, 13);
+    low->setLayer(13);
+    body->transform().setPositionAndRotation({0, 1, 0}, Quat::identity());
+    rb(body).setVelocity({});
+    rb(body).setAngularVelocity({});
+    s.steps(100);
     // It came to rest on the high part, the low one sunk through the floor.
     EXPECT_LT(low->transform().position().y, 0);
     EXPECT_GT(high->transform().position().y, 0.05f);
