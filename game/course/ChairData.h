@@ -21,6 +21,7 @@ public:
     bool opposite = false;                     // scene
     bool turnOff = false;                      // scene
 
+    // Virtual so the chair's tests can count its calls.
     virtual void setsavepoint() {}
     virtual void LockCam() {}
 };

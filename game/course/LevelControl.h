@@ -12,6 +12,7 @@ class LevelControl : public tp::Component {
 public:
     static inline tp::Ref<LevelControl> Instance;
 
+    // Virtual so the chair's tests can count its calls.
     // Starts the level timer on the level's first move.
     virtual void startedtimer() {}
     // Toggles the pre-start fast-forward.
