@@ -200,6 +200,7 @@ TEST(Lifecycle, PartsComeAndGoMidSceneAndWorldsDoNotShareState) {
         rig.seat->gameObject().getComponent<RigidBody>()->setEnabled(false);
         s.steps(1);
         EXPECT_EQ(s.physics.jointCount(), 4u);  // the three hips left wait for the seat
+        EXPECT_EQ(rig.seat->gameObject().getComponent<BoxCollider>()->attachedRigidbody(), nullptr);  // now static
     }
 }
 
