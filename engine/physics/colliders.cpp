@@ -65,7 +65,8 @@ void Collider::setCenter(Vec3 c) {
 }
 
 RigidBody* Collider::attachedRigidbody() const {
-    if (rec_) return rec_->owner ? rec_->owner->rb : nullptr;
+    // Settled ownership, unless parts came or went since the last step.
+    if (rec_ && !rec_->impl->ownershipDirty) return rec_->owner ? rec_->owner->rb : nullptr;
     if (kind_ == Kind::Plane || kind_ == Kind::Mesh) return nullptr;
     for (GameObject* o = &gameObject(); o; o = o->parent())
         if (auto* rb = o->getComponent<RigidBody>(); rb && rb->isActiveAndEnabled()) return rb;
