@@ -69,7 +69,7 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 // First appearance of new CJK characters: rasterised into the atlas.
 void BM_GlyphFirstUse(benchmark::State& state) {
-    Font font(FontFaceSpec::dejaVuSans(), Font::defaultFallbacks());
+    Font font(FontFaceRef::dejaVuSans(), Font::defaultFallbacks());
     uint32_t cp = 0x4E00;
     int size = 20;
     for (auto _ : state) {

@@ -189,14 +189,14 @@ GameObject* Console::resolveObject(const std::string& path, std::string& error) 
     return o;
 }
 
-Component* Console::resolveComponent(GameObject& obj, const std::string& spec, std::string& error) const {
-    std::string type = spec;
+Component* Console::resolveComponent(GameObject& obj, const std::string& name, std::string& error) const {
+    std::string type = name;
     long index = 0;
-    size_t br = spec.find('[');
-    if (br != std::string::npos && spec.back() == ']') {
-        type = spec.substr(0, br);
-        if (!parseCount(spec.substr(br + 1, spec.size() - br - 2), index)) {
-            error = "bad component index in '" + spec + "'";
+    size_t br = name.find('[');
+    if (br != std::string::npos && name.back() == ']') {
+        type = name.substr(0, br);
+        if (!parseCount(name.substr(br + 1, name.size() - br - 2), index)) {
+            error = "bad component index in '" + name + "'";
             return nullptr;
         }
     }
@@ -205,7 +205,7 @@ Component* Console::resolveComponent(GameObject& obj, const std::string& spec, s
         if (c->typeName() != type) continue;
         if (seen++ == index) return c.get();
     }
-    error = "object '" + obj.path() + "' has no component '" + spec + "'";
+    error = "object '" + obj.path() + "' has no component '" + name + "'";
     return nullptr;
 }
 

@@ -49,7 +49,7 @@ public:
     // Resolves an object path ("Root/Child") or reports why not.
     GameObject* resolveObject(const std::string& path, std::string& error) const;
     // Resolves "TypeName" or "TypeName[i]" on an object.
-    Component* resolveComponent(GameObject& obj, const std::string& spec, std::string& error) const;
+    Component* resolveComponent(GameObject& obj, const std::string& name, std::string& error) const;
 
     int errorCount() const { return errors_; }
     bool quitRequested() const { return quit_; }

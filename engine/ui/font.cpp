@@ -17,7 +17,7 @@ constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Reg
 
 struct FaceRegistry {
     std::vector<std::unique_ptr<FontFace>> faces;
-    std::map<std::pair<std::string, std::string>, FontFace*> bySpec;
+    std::map<std::pair<std::string, std::string>, FontFace*> byRef;
     std::map<std::pair<std::string, std::string>, bool> failed;
     std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> files;
 };
@@ -50,16 +50,16 @@ std::string nameString(const stbtt_fontinfo& f, int nameId) {
 }
 }  // namespace
 
-FontFaceSpec FontFaceSpec::dejaVuSans() { return {kDejaVu, "DejaVu Sans"}; }
-FontFaceSpec FontFaceSpec::notoSansCjkSc() { return {kNotoCjk, "Noto Sans CJK SC"}; }
-FontFaceSpec FontFaceSpec::notoSansCjkJp() { return {kNotoCjk, "Noto Sans CJK JP"}; }
+FontFaceRef FontFaceRef::dejaVuSans() { return {kDejaVu, "DejaVu Sans"}; }
+FontFaceRef FontFaceRef::notoSansCjkSc() { return {kNotoCjk, "Noto Sans CJK SC"}; }
+FontFaceRef FontFaceRef::notoSansCjkJp() { return {kNotoCjk, "Noto Sans CJK JP"}; }
 
 FontFace::~FontFace() = default;
 
-FontFace* FontFace::load(const FontFaceSpec& spec) {
+FontFace* FontFace::load(const FontFaceRef& want) {
     auto& r = registry();
-    auto key = std::make_pair(spec.file, spec.family);
-    if (auto it = r.bySpec.find(key); it != r.bySpec.end()) return it->second;
+    auto key = std::make_pair(want.file, want.family);
+    if (auto it = r.byRef.find(key); it != r.byRef.end()) return it->second;
     if (r.failed.count(key)) return nullptr;
 
     auto fail = [&](const std::string& why) -> FontFace* {
@@ -67,16 +67,16 @@ FontFace* FontFace::load(const FontFaceSpec& spec) {
         r.failed[key] = true;
         return nullptr;
     };
-    // Several specs may name faces of one collection; read each file once.
-    auto& bytesRef = r.files[spec.file];
+    // Several references may name faces of one collection; read each file once.
+    auto& bytesRef = r.files[want.file];
     if (!bytesRef) {
-        auto text = readFile(spec.file, 128u << 20);
-        if (!text) return fail("cannot read " + spec.file);
+        auto text = readFile(want.file, 128u << 20);
+        if (!text) return fail("cannot read " + want.file);
         bytesRef = std::make_shared<std::vector<uint8_t>>(text->begin(), text->end());
     }
     const std::vector<uint8_t>& bytes = *bytesRef;
     int count = bytes.size() < 12 ? 0 : stbtt_GetNumberOfFonts(bytes.data());
-    if (count <= 0) return fail(spec.file + " is not a font file");
+    if (count <= 0) return fail(want.file + " is not a font file");
 
     auto info = std::make_shared<stbtt_fontinfo>();
     int chosen = -1;
@@ -86,12 +86,12 @@ FontFace* FontFace::load(const FontFaceSpec& spec) {
         stbtt_fontinfo probe;
         if (off < 0 || !stbtt_InitFont(&probe, bytes.data(), off)) continue;
         std::string fam = nameString(probe, 1), typo = nameString(probe, 16);
-        if (spec.family.empty() || fam == spec.family || typo == spec.family) {
+        if (want.family.empty() || fam == want.family || typo == want.family) {
             chosen = i;
             family = fam.empty() ? typo : fam;
         }
     }
-    if (chosen < 0) return fail("no face of family '" + spec.family + "' in " + spec.file);
+    if (chosen < 0) return fail("no face of family '" + want.family + "' in " + want.file);
 
     auto face = std::unique_ptr<FontFace>(new FontFace());
     face->data_ = bytesRef;
@@ -102,7 +102,7 @@ FontFace* FontFace::load(const FontFaceSpec& spec) {
     stbtt_GetFontVMetrics(info.get(), &face->ascent_, &face->descent_, &face->lineGap_);
     FontFace* raw = face.get();
     r.faces.push_back(std::move(face));
-    r.bySpec[key] = raw;
+    r.byRef[key] = raw;
     return raw;
 }
 
@@ -122,19 +122,19 @@ float FontFace::ascent(int px) const { return float(ascent_) * scaleForPixels(px
 float FontFace::descent(int px) const { return float(descent_) * scaleForPixels(px); }
 float FontFace::lineGap(int px) const { return float(lineGap_) * scaleForPixels(px); }
 
-Font::Font(FontFaceSpec primary, std::vector<FontFaceSpec> fallbacks)
+Font::Font(FontFaceRef primary, std::vector<FontFaceRef> fallbacks)
     : primary_(std::move(primary)), fallbacks_(std::move(fallbacks)) {
     resolveFaces();
 }
 
 std::shared_ptr<Font> Font::defaultFont() {
-    static std::shared_ptr<Font> f = std::make_shared<Font>(FontFaceSpec::dejaVuSans(), defaultFallbacks());
+    static std::shared_ptr<Font> f = std::make_shared<Font>(FontFaceRef::dejaVuSans(), defaultFallbacks());
     return f;
 }
-std::vector<FontFaceSpec> Font::defaultFallbacks() { return {FontFaceSpec::notoSansCjkSc()}; }
-std::vector<FontFaceSpec> Font::japaneseFallbacks() { return {FontFaceSpec::notoSansCjkJp()}; }
+std::vector<FontFaceRef> Font::defaultFallbacks() { return {FontFaceRef::notoSansCjkSc()}; }
+std::vector<FontFaceRef> Font::japaneseFallbacks() { return {FontFaceRef::notoSansCjkJp()}; }
 
-void Font::setFallbackFonts(std::vector<FontFaceSpec> list) {
+void Font::setFallbackFonts(std::vector<FontFaceRef> list) {
     if (list == fallbacks_) return;
     fallbacks_ = std::move(list);
     resolveFaces();

@@ -11,14 +11,14 @@
 
 namespace tp {
 
-struct FontFaceSpec {
+struct FontFaceRef {
     std::string file;
     std::string family;  // "" takes the file's first face
-    bool operator==(const FontFaceSpec&) const = default;
+    bool operator==(const FontFaceRef&) const = default;
 
-    static FontFaceSpec dejaVuSans();
-    static FontFaceSpec notoSansCjkSc();
-    static FontFaceSpec notoSansCjkJp();
+    static FontFaceRef dejaVuSans();
+    static FontFaceRef notoSansCjkSc();
+    static FontFaceRef notoSansCjkJp();
 };
 
 class FontFace;
@@ -35,17 +35,17 @@ struct GlyphInfo {
 class Font {
 public:
     // The primary face plus the fallback list.
-    Font(FontFaceSpec primary, std::vector<FontFaceSpec> fallbacks);
+    Font(FontFaceRef primary, std::vector<FontFaceRef> fallbacks);
 
     // The shared interface font: DejaVu Sans, then Noto Sans CJK SC.
     static std::shared_ptr<Font> defaultFont();
-    static std::vector<FontFaceSpec> defaultFallbacks();   // {Noto Sans CJK SC}
-    static std::vector<FontFaceSpec> japaneseFallbacks();  // {Noto Sans CJK JP}
+    static std::vector<FontFaceRef> defaultFallbacks();   // {Noto Sans CJK SC}
+    static std::vector<FontFaceRef> japaneseFallbacks();  // {Noto Sans CJK JP}
 
-    const FontFaceSpec& primary() const { return primary_; }
-    const std::vector<FontFaceSpec>& fallbackFonts() const { return fallbacks_; }
+    const FontFaceRef& primary() const { return primary_; }
+    const std::vector<FontFaceRef>& fallbackFonts() const { return fallbacks_; }
     // Replaces the fallback list; every label using this font lays out again.
-    void setFallbackFonts(std::vector<FontFaceSpec> list);
+    void setFallbackFonts(std::vector<FontFaceRef> list);
     uint64_t version() const { return version_; }
 
     // The glyph of `codepoint` at `pixelSize` (em size in pixels), rasterised into
@@ -62,8 +62,8 @@ public:
 private:
     void resolveFaces();
 
-    FontFaceSpec primary_;
-    std::vector<FontFaceSpec> fallbacks_;
+    FontFaceRef primary_;
+    std::vector<FontFaceRef> fallbacks_;
     std::vector<FontFace*> faces_;
     std::unordered_map<uint64_t, GlyphInfo> cache_;  // (codepoint, size) -> glyph
     uint64_t version_ = 1;
@@ -72,9 +72,9 @@ private:
 // One loaded face of a font file.
 class FontFace {
 public:
-    // Loads (once) the face a spec names; null with a logged error when the
+    // Loads (once) the face a reference names; null with a logged error when the
     // file or the family is missing.
-    static FontFace* load(const FontFaceSpec& spec);
+    static FontFace* load(const FontFaceRef& face);
     static FontFace* byId(int id);
 
     int id() const { return id_; }

@@ -22,7 +22,7 @@ TextSettings box(float w, bool wrap = false) {
 }  // namespace
 
 TEST(TextLayoutTest, CjkCharactersComeFromTheCjkFaceAndAreCached) {
-    Font font(FontFaceSpec::dejaVuSans(), Font::defaultFallbacks());
+    Font font(FontFaceRef::dejaVuSans(), Font::defaultFallbacks());
     ASSERT_EQ(font.faces().size(), 2u) << "fonts-dejavu-core and fonts-noto-cjk are needed";
     TextLayout l;
     layoutText(font, "Aé名", box(1000), l);
@@ -48,7 +48,7 @@ TEST(TextLayoutTest, CjkCharactersComeFromTheCjkFaceAndAreCached) {
 }
 
 TEST(TextLayoutTest, JapaneseFallbackListSwitchesTheFace) {
-    Font font(FontFaceSpec::dejaVuSans(), Font::defaultFallbacks());
+    Font font(FontFaceRef::dejaVuSans(), Font::defaultFallbacks());
     uint64_t v = font.version();
     font.setFallbackFonts(Font::japaneseFallbacks());
     EXPECT_NE(font.version(), v);
@@ -56,7 +56,7 @@ TEST(TextLayoutTest, JapaneseFallbackListSwitchesTheFace) {
     layoutText(font, "直", box(1000), l);
     EXPECT_EQ(familyOf(l.glyphs[0]), "Noto Sans CJK JP");
     // A face that does not exist is skipped with an error, not a crash.
-    font.setFallbackFonts({{"/nonexistent/font.ttf", ""}, FontFaceSpec::notoSansCjkSc()});
+    font.setFallbackFonts({{"/nonexistent/font.ttf", ""}, FontFaceRef::notoSansCjkSc()});
     layoutText(font, "直", box(1000), l);
     EXPECT_EQ(familyOf(l.glyphs[0]), "Noto Sans CJK SC");
 }
@@ -93,7 +93,7 @@ TEST(TextLayoutTest, WrapsAtSpacesOrBetweenCjkCharactersAndAligns) {
 }
 
 TEST_F(UiFixture, LabelFollowsASharedFontsFallbackChange) {
-    auto font = std::make_shared<Font>(FontFaceSpec::dejaVuSans(), Font::defaultFallbacks());
+    auto font = std::make_shared<Font>(FontFaceRef::dejaVuSans(), Font::defaultFallbacks());
     GameObject* c = canvas();
     GameObject* o = box(c, "Label", {0, 0, 800, 100});
     Text* t = o->addComponent<Text>();
