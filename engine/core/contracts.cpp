@@ -1,6 +1,6 @@
 // Storage of the small cross-module buses declared in debug_draw.h,
 // ui_draw_list.h and control_events.h.
-#include <map>
+#include "engine/core/listener_list.h"
 
 #include "engine/core/control_events.h"
 #include "engine/core/debug_draw.h"
@@ -13,12 +13,8 @@ std::vector<DebugLine>& debugLines() {
     static std::vector<DebugLine> l;
     return l;
 }
-struct ControlListeners {
-    int next = 1;
-    std::map<int, ControlEvents::Listener> byId;
-};
-ControlListeners& controlListeners() {
-    static ControlListeners c;
+ListenerList<ControlEvents::Listener>& controlListeners() {
+    static ListenerList<ControlEvents::Listener> c;
     return c;
 }
 }  // namespace
@@ -32,18 +28,8 @@ UiDrawList& uiDrawList() {
     return l;
 }
 
-int ControlEvents::addListener(Listener l) {
-    auto& c = controlListeners();
-    int id = c.next++;
-    c.byId[id] = std::move(l);
-    return id;
-}
-
-void ControlEvents::removeListener(int id) { controlListeners().byId.erase(id); }
-
-void ControlEvents::publish(const ControlEvent& e) {
-    auto copy = controlListeners().byId;
-    for (auto& [id, l] : copy) l(e);
-}
+int ControlEvents::addListener(Listener l) { return controlListeners().add(std::move(l)); }
+void ControlEvents::removeListener(int id) { controlListeners().remove(id); }
+void ControlEvents::publish(const ControlEvent& e) { controlListeners().call(e); }
 
 }  // namespace tp

@@ -1,7 +1,7 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
-#include <map>
+#include "engine/core/listener_list.h"
 
 namespace tp {
 
@@ -9,8 +9,7 @@ namespace {
 struct LogState {
     bool enabled = true;
     bool toStderr = true;
-    int nextId = 1;
-    std::map<int, Log::Listener> listeners;
+    ListenerList<Log::Listener> listeners;
 };
 LogState& state() {
     static LogState s;
@@ -33,22 +32,14 @@ void Log::write(LogLevel level, std::string_view text) {
     if (s.toStderr)
         std::fprintf(stderr, "[%.*s] %.*s\n", int(logLevelName(level).size()), logLevelName(level).data(),
                      int(text.size()), text.data());
-    // Copy: a listener may remove itself.
-    auto ls = s.listeners;
-    for (auto& [id, l] : ls) l(level, text);
+    s.listeners.call(level, text);
 }
 
 void Log::setEnabled(bool on) { state().enabled = on; }
 bool Log::enabled() { return state().enabled; }
 void Log::setPrintToStderr(bool on) { state().toStderr = on; }
 
-int Log::addListener(Listener l) {
-    auto& s = state();
-    int id = s.nextId++;
-    s.listeners[id] = std::move(l);
-    return id;
-}
-
-void Log::removeListener(int id) { state().listeners.erase(id); }
+int Log::addListener(Listener l) { return state().listeners.add(std::move(l)); }
+void Log::removeListener(int id) { state().listeners.remove(id); }
 
 }  // namespace tp

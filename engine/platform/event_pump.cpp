@@ -1,33 +1,19 @@
 #include "engine/platform/event_pump.h"
 
-#include <map>
+#include "engine/core/listener_list.h"
 
 namespace tp {
 
 namespace {
-struct Handlers {
-    int next = 1;
-    std::map<int, EventPump::Handler> byId;
-};
-Handlers& handlers() {
-    static Handlers h;
+ListenerList<EventPump::Handler>& handlers() {
+    static ListenerList<EventPump::Handler> h;
     return h;
 }
 }  // namespace
 
-int EventPump::addHandler(Handler h) {
-    auto& s = handlers();
-    int id = s.next++;
-    s.byId[id] = std::move(h);
-    return id;
-}
-
-void EventPump::removeHandler(int id) { handlers().byId.erase(id); }
-
-void EventPump::dispatch(const SDL_Event& e) {
-    auto copy = handlers().byId;
-    for (auto& [id, h] : copy) h(e);
-}
+int EventPump::addHandler(Handler h) { return handlers().add(std::move(h)); }
+void EventPump::removeHandler(int id) { handlers().remove(id); }
+void EventPump::dispatch(const SDL_Event& e) { handlers().call(e); }
 
 bool EventPump::poll() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return true;
