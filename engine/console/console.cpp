@@ -348,7 +348,7 @@ void Console::registerBuiltins() {
             if (!f->set) return "field '" + a[2] + "' is read-only";
             type = f->type;
             auto v = parseValue(type, text);
-            if (!v || !f->set(*o, *v)) return "'" + text + "' is not a " + std::string(fieldTypeName(type));
+            if (!v || !f->set(*o, *v)) return "'" + text + "' is not a valid " + std::string(fieldTypeName(type));
             return std::string();
         }
         Component* c = resolveComponent(*o, a[1], err);
@@ -357,7 +357,7 @@ void Console::registerBuiltins() {
         if (!f) return "component '" + a[1] + "' has no field '" + a[2] + "'";
         if (!f->set) return "field '" + a[2] + "' is read-only";
         auto v = parseValue(f->type, text);
-        if (!v || !f->set(c, *v)) return "'" + text + "' is not a " + std::string(fieldTypeName(f->type));
+        if (!v || !f->set(c, *v)) return "'" + text + "' is not a valid " + std::string(fieldTypeName(f->type));
         return std::string();
     });
     registerCommand("call", "call PATH COMPONENT METHOD [ARGS...]", "calls a reflected method", [this](const Args& a) {
@@ -370,11 +370,11 @@ void Console::registerBuiltins() {
         const MethodInfo* m = Reflection::find(typeid(*c))->method(a[2]);
         if (!m) return "component '" + a[1] + "' has no method '" + a[2] + "'";
         if (a.size() - 3 != m->params.size())
-            return "method '" + a[2] + "' takes " + std::to_string(m->params.size()) + " arguments";
+            return "method '" + a[2] + "' takes " + std::to_string(m->params.size()) + (m->params.size() == 1 ? " argument" : " arguments");
         std::vector<Value> vals;
         for (size_t i = 0; i < m->params.size(); ++i) {
             auto v = parseValue(m->params[i], a[3 + i]);
-            if (!v) return "argument " + std::to_string(i + 1) + " '" + a[3 + i] + "' is not a " +
+            if (!v) return "argument " + std::to_string(i + 1) + " '" + a[3 + i] + "' is not a valid " +
                           std::string(fieldTypeName(m->params[i]));
             vals.push_back(*v);
         }
