@@ -76,6 +76,15 @@ UiSystem::~UiSystem() {
 
 UiSystem* UiSystem::of(World& world) { return world.system<UiSystem>(); }
 
+bool UiSystem::keyboardCaptured() const {
+    return (window_ && window_->isOpen()) || events_.focusedField() != nullptr;
+}
+
+bool UiSystem::keyboardCapturedIn(World& world) {
+    const UiSystem* s = of(world);
+    return s && s->keyboardCaptured();
+}
+
 UiSystem& UiSystem::install(World& world, Console* console) {
     if (UiSystem* s = of(world)) return *s;
     UiSystem* s = world.addSystem(std::make_unique<UiSystem>());
@@ -117,15 +126,15 @@ void UiSystem::editKey(const std::string& p) {
 void UiSystem::handleControl(const ControlEvent& e) {
     const std::string p = lower(e.path);
     const bool down = e.pressed;
-    if (window_ && down && (p == "<keyboard>/backquote" || p == "<keyboard>/f1")) {
-        window_->toggle();
-        return;
-    }
     if (down) {
         if (auto it = early_.find(p); it != early_.end() && it->second > 0) {
             --it->second;  // already applied from the platform event
             return;
         }
+    }
+    if (window_ && down && (p == "<keyboard>/backquote" || p == "<keyboard>/f1")) {
+        window_->toggle();
+        return;
     }
     if (window_ && window_->isOpen()) {
         // The open console takes the keyboard.
@@ -168,12 +177,20 @@ void UiSystem::handleControl(const ControlEvent& e) {
     if (down && isSubmit(p)) events_.submit();
 }
 
-void UiSystem::textInput(const std::string& utf8text) {
+void UiSystem::textInput(const std::string& in) {
+    std::string_view utf8text = in;
+    if (dropToggleText_) {
+        // The key that just opened or closed the console types its character
+        // after the key press; it belongs to neither the console nor a field.
+        dropToggleText_ = false;
+        if (!utf8text.empty() && (utf8text[0] == '`' || utf8text[0] == '~')) utf8text.remove_prefix(1);
+        if (utf8text.empty()) return;
+    }
     if (window_ && window_->isOpen()) {
-        window_->typeText(utf8text);
+        window_->typeText(std::string(utf8text));
         return;
     }
-    if (InputField* f = events_.focusedField()) f->insertText(utf8text);
+    if (InputField* f = events_.focusedField()) f->insertText(std::string(utf8text));
 }
 
 void UiSystem::handleSdlEvent(const SDL_Event& e) {
@@ -189,6 +206,16 @@ void UiSystem::handleSdlEvent(const SDL_Event& e) {
                 f->setCompositionText(e.edit.text);
             break;
         case SDL_KEYDOWN: {
+            dropToggleText_ = false;
+            if (window_ && !e.key.repeat &&
+                (e.key.keysym.scancode == SDL_SCANCODE_GRAVE || e.key.keysym.scancode == SDL_SCANCODE_F1)) {
+                // Toggled here, before the key's typed character arrives, so the
+                // character never lands in a field being edited.
+                window_->toggle();
+                ++early_[e.key.keysym.scancode == SDL_SCANCODE_GRAVE ? "<keyboard>/backquote" : "<keyboard>/f1"];
+                dropToggleText_ = e.key.keysym.scancode == SDL_SCANCODE_GRAVE;
+                break;
+            }
             // Editing keys act here, in order with the typed text around them;
             // their control event (published later in the frame) is then skipped.
             const char* p = nullptr;
@@ -263,6 +290,7 @@ void UiSystem::afterUpdate(World& w) {
 void UiSystem::frameEnd(World&) {
     // The last hook of the frame: a queued "frames N" nests no half-done frame.
     early_.clear();
+    dropToggleText_ = false;
     if (window_) window_->runQueued();
 }
 

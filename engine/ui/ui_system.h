@@ -34,6 +34,12 @@ public:
     EventSystem& eventSystem() { return events_; }
     ConsoleWindow* consoleWindow() { return window_.get(); }
 
+    // True while typed keys belong to the interface: an input field is being
+    // edited or the console window is open. Game input should ignore the
+    // keyboard then. `keyboardCapturedIn` answers false for a world without widgets.
+    bool keyboardCaptured() const;
+    static bool keyboardCapturedIn(World& world);
+
     // Lays every canvas out now (the frame does this after lateUpdate).
     void layout(World& world);
     void relayout() {
@@ -72,8 +78,9 @@ private:
     int heldDir_ = -1;
     double nextRepeat_ = 0;
     float stickX_ = 0, stickY_ = 0;
-    bool textInputOn_ = true;
-    std::map<std::string, int> early_;  // editing keys applied from platform events  // SDL starts with text input on
+    bool textInputOn_ = true;  // SDL starts with text input on
+    std::map<std::string, int> early_;  // keys applied from platform events; their control events are skipped
+    bool dropToggleText_ = false;  // the console key's own character is still to come as typed text
 };
 
 }  // namespace tp

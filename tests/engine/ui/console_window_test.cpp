@@ -67,3 +67,61 @@ TEST_F(UiFixture, ConsoleWindowCanAdvanceFrames) {
     EXPECT_EQ(world.time().frameCount, before + 4);
     EXPECT_TRUE(ui->consoleWindow()->isOpen());
 }
+
+namespace {
+SDL_Event keyDown(SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    return e;
+}
+SDL_Event typed(const char* s) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, s);
+    return e;
+}
+}  // namespace
+
+// The platform's order for one key: key press, its typed character, then (later
+// in the frame) its control event.
+TEST_F(UiFixture, ConsoleKeyWhileEditingAFieldTypesNothingAndCapturesTheKeyboard) {
+    GameObject* c = canvas();
+    GameObject* f = box(c, "Name", {0, 0, 400, 60});
+    auto* field = f->addComponent<InputField>();
+    frame();
+    EXPECT_FALSE(ui->keyboardCaptured());
+    es().setSelectedGameObject(f);
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(UiSystem::keyboardCapturedIn(world));
+    ui->handleSdlEvent(typed("ab"));
+
+    ui->handleSdlEvent(keyDown(SDL_SCANCODE_GRAVE));
+    ui->handleSdlEvent(typed("`"));
+    press("<Keyboard>/backquote");
+    EXPECT_TRUE(ui->consoleWindow()->isOpen());
+    EXPECT_EQ(field->text(), "ab");
+    ui->handleSdlEvent(typed("echo"));
+    EXPECT_EQ(ui->consoleWindow()->inputLine(), "echo");
+    frame();
+
+    // Closing gives the keys back to the field, again without the character.
+    ui->handleSdlEvent(keyDown(SDL_SCANCODE_GRAVE));
+    ui->handleSdlEvent(typed("`"));
+    press("<Keyboard>/backquote");
+    EXPECT_FALSE(ui->consoleWindow()->isOpen());
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_TRUE(ui->keyboardCaptured());
+    ui->handleSdlEvent(typed("c"));
+    EXPECT_EQ(field->text(), "abc");
+
+    // The console alone captures too; nothing captures once both are gone.
+    field->deactivateInputField();
+    EXPECT_FALSE(ui->keyboardCaptured());
+    press("<Keyboard>/f1");
+    EXPECT_TRUE(ui->keyboardCaptured());
+    press("<Keyboard>/f1");
+    EXPECT_FALSE(ui->keyboardCaptured());
+    World bare;
+    EXPECT_FALSE(UiSystem::keyboardCapturedIn(bare));
+}
