@@ -1,9 +1,11 @@
 #include "engine/audio/audio_system.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/console/console.h"
@@ -28,9 +30,35 @@ private:
     SDL_AudioDeviceID dev_;
 };
 
+namespace {
+
+// Without any sound card (/dev/snd absent) SDL's ALSA backend, and sndio
+// (which falls back to ALSA), fail after printing library noise on stderr.
+// Leave them out of the drivers SDL tries then; sound servers (PulseAudio,
+// PipeWire) stay in the list, and a driver named in the
+// environment (SDL_AUDIODRIVER) always wins over this default.
+void skipAlsaWithoutSoundCard() {
+    if (::access("/dev/snd", F_OK) == 0) return;
+    std::string list;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        std::string d = SDL_GetAudioDriver(i);
+        // disk and dummy are never picked unasked; alsa and sndio would only complain.
+        if (d == "alsa" || d == "sndio" || d == "disk" || d == "dummy") continue;
+        list += (list.empty() ? "" : ",") + d;
+    }
+    // An empty list would mean "try every driver"; a name that matches none
+    // makes SDL fail quietly instead, and the game runs muted.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, list.empty() ? "none" : list.c_str(), SDL_HINT_DEFAULT);
+}
+
+}  // namespace
+
 AudioSystem::AudioSystem(bool headless) {
     if (headless) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    skipAlsaWithoutSoundCard();
+    int initRc = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (initRc != 0) {
         Log::warning(std::string("no audio (") + SDL_GetError() + "): running muted");
         return;
     }

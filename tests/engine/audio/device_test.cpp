@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -63,5 +64,39 @@ TEST(AudioDeviceTest, DiskDriverReceivesTheMixedTone) {
     EXPECT_NEAR(rms(mid), 0.4 / std::sqrt(2.0), 0.01);
     EXPECT_NEAR(frequency(mid), 750, 3);
     EXPECT_NEAR(rms(channel(st, 1, start + 2400, end - 2400)), 0.4 / std::sqrt(2.0), 0.01);
+    removeFile(file);
+}
+
+// With no sound card the device search stays quiet on stderr (no ALSA library
+// noise) and the game runs muted; a card, if present, is used as usual.
+TEST(AudioDeviceTest, NoSoundCardOpensQuietly) {
+    if (::access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
+    unsetenv("SDL_AUDIODRIVER");
+    const char* tmp = std::getenv("TETRAPOD_TEST_TMP");
+    std::string dir = tmp ? tmp : "/tmp";
+    ASSERT_TRUE(makeDirectories(dir));
+    std::string file = joinPath(dir, "audio_stderr_" + std::to_string(::getpid()) + ".txt");
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    FILE* capture = std::fopen(file.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    ::dup2(::fileno(capture), 2);
+    bool device = false;
+    {
+        World world;
+        device = world.addSystem(std::make_unique<AudioSystem>(false))->hasDevice();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(capture);
+    auto text = readFile(file);
+    ASSERT_TRUE(text);
+    std::string s(text->begin(), text->end());
+    EXPECT_EQ(s.find("ALSA lib"), std::string::npos) << s;
+    EXPECT_EQ(s.find("couldn't open"), std::string::npos) << s;
+    if (!device) {
+        EXPECT_NE(s.find("running muted"), std::string::npos) << s;
+    }
     removeFile(file);
 }
