@@ -39,4 +39,21 @@ TEST(UiRuntimeTest, PumpedTextAndControlsReachAFieldInTheRuntimesWorld) {
     ControlEvents::publish({"<Keyboard>/enter", true, 1});
     EXPECT_EQ(field->text(), "名字");
     EXPECT_FALSE(field->isFocused());
+
+    // The console key, pumped as the platform sends it (key, then its typed
+    // character), opens the console once and types nothing into the field.
+    field->activateInputField();
+    ASSERT_TRUE(field->isFocused());
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = SDL_SCANCODE_GRAVE;
+    k.key.keysym.sym = SDLK_BACKQUOTE;
+    ASSERT_EQ(SDL_PushEvent(&k), 1);
+    std::strcpy(e.text.text, "`");
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    rt.runOneFrame();
+    EXPECT_TRUE(ui->consoleWindow()->isOpen());
+    EXPECT_TRUE(ui->keyboardCaptured());
+    EXPECT_EQ(field->text(), "名字");
+    EXPECT_EQ(ui->consoleWindow()->inputLine(), "");
 }
