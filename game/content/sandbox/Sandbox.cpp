@@ -11,7 +11,9 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui.h"
 #include "game/arena/StoneBallA.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
@@ -24,6 +26,58 @@ using tp::Color;
 using tp::Vec3;
 
 constexpr int kGroundLayer = 11;
+constexpr float kGroundHalf = 30;  // the visible ground, metres from the centre
+constexpr float kTile = 1;         // one checker tile: a metre, so motion reads at a glance
+
+// The darker half of a checker over the ground as one mesh (one draw call),
+// lying just above the plane so the two never fight for depth.
+std::shared_ptr<tp::Mesh> checkerTiles() {
+    auto m = std::make_shared<tp::Mesh>();
+    m->name = "SandboxChecker";
+    const int n = int(2 * kGroundHalf / kTile);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n; ++k) {
+            if ((i + k) % 2) continue;
+            const float x0 = -kGroundHalf + float(i) * kTile, z0 = -kGroundHalf + float(k) * kTile;
+            const auto base = uint32_t(m->positions.size());
+            for (Vec3 p : {Vec3{x0, 0, z0}, Vec3{x0 + kTile, 0, z0}, Vec3{x0 + kTile, 0, z0 + kTile},
+                           Vec3{x0, 0, z0 + kTile}}) {
+                m->positions.push_back(p);
+                m->normals.push_back(Vec3::up());
+            }
+            // Wound so that (b-a) x (c-a) points up.
+            m->indices.insert(m->indices.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
+        }
+    }
+    return m;
+}
+
+// Frames the chair from behind and a little above, with the horizon in view.
+void setSandboxOrbits(tp::OrbitCameraRig& rig) {
+    rig.orbits[0] = {2.4f, 3.2f};   // top
+    rig.orbits[1] = {1.3f, 3.4f};   // middle
+    rig.orbits[2] = {0.35f, 3.0f};  // bottom
+    rig.yAxis.value = 0.5f;
+}
+
+// The keys, on screen for a newcomer.
+void addHelp(tp::World& world) {
+    tp::GameObject* canvasObj = world.createObject("HelpCanvas");
+    auto* canvas = canvasObj->addComponent<tp::Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    tp::rectOf(*canvasObj);
+    tp::GameObject* label = world.createObject("Help", canvasObj);
+    auto* text = label->addComponent<tp::Text>();
+    text->setText("Q W E R: legs forwards   A S D F: legs backwards\n"
+                  "(left-back, left-front, right-front, right-back)\n"
+                  "G H: abilities   Mouse / right stick: look around\n"
+                  "Console: chair 0-7 picks another chair");
+    text->fontSize = 20;
+    text->color = tp::UiColor(1, 1, 1);
+    text->raycastTarget = false;
+    tp::rectOf(*label).place({0, 0}, {20, 14}, {640, 110});
+    tp::rectOf(*label).pivot = {0, 0};
+}
 
 bool parseType(const std::string& text, int& out) {
     int v = -1;
@@ -84,15 +138,20 @@ void Sandbox::build(tp::World& world) {
     ground->setLayer(kGroundLayer);
     ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);
     tp::GameObject* groundLook = world.createObject("Look", ground);
-    groundLook->transform().setLocalScale(Vec3{6, 1, 6});
+    groundLook->transform().setLocalScale(Vec3::one() * (2 * kGroundHalf / 10));
     groundLook->addComponent<tp::MeshRenderer>(tp::Primitive::Plane, Color::hex(0x9CB38A))->castShadows = false;
+    tp::GameObject* tiles = world.createObject("Tiles", ground);
+    tiles->transform().setLocalPosition(Vec3{0, 0.003f, 0});
+    tiles->addComponent<tp::MeshRenderer>(std::shared_ptr<const tp::Mesh>(checkerTiles()), Color::hex(0x7E9A6C))
+        ->castShadows = false;
 
     // Obstacles stand aside of the start, so the straight ahead stays flat.
     addBlock(world, "Ramp", Vec3{4, 0.2f, 4}, tp::Quat::euler(-10, 0, 0), Vec3{2, 0.1f, 3}, Color::hex(0xB08B5B));
     addBlock(world, "Step", Vec3{-4, 0.06f, 4}, tp::Quat::identity(), Vec3{2, 0.12f, 2}, Color::hex(0x8C8C94));
-    addBall(world, 0, Vec3{-1.5f, 0.2f, -3}, 0.2f);
-    addBall(world, 1, Vec3{0, 0.15f, -3.5f}, 0.15f);
-    addBall(world, 2, Vec3{1.5f, 0.25f, -3}, 0.25f);
+    // Balls to either side, in view of the camera behind the chair.
+    addBall(world, 0, Vec3{-2, 0.2f, 1.5f}, 0.2f);
+    addBall(world, 1, Vec3{2, 0.15f, 1}, 0.15f);
+    addBall(world, 2, Vec3{2.5f, 0.25f, 2.5f}, 0.25f);
 
     tp::GameObject* sun = world.createObject("Sun");
     sun->transform().setRotation(tp::Quat::euler(50, -30, 0));
@@ -102,8 +161,9 @@ void Sandbox::build(tp::World& world) {
     cam->setTag("MainCamera");
     cam->transform().setPosition(Vec3{0, 2.5f, -3});
     cam->addComponent<tp::Camera>();
-    cam->addComponent<tp::OrbitCameraRig>();
+    setSandboxOrbits(*cam->addComponent<tp::OrbitCameraRig>());
 
+    addHelp(world);
     respawn(world, chairType);
     tp::Log::info("Sandbox: q w e r swing the legs forwards, a s d f backwards, g h the abilities; "
                   "console `chair N` picks chair type N");
