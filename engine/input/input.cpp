@@ -55,6 +55,8 @@ struct State {
     std::vector<std::vector<int>> holders;  // per control: the sources holding it
     std::vector<float> values;
     std::vector<char> consumed;  // per control: its press went to a rebinding
+    std::vector<char> captured;  // per control: its keyboard press went only to the bus
+    std::function<bool()> keyboardCaptured;
     std::vector<Queued> queue;
     std::vector<InputActionAsset*> assets;
     std::vector<RebindingOperation*> rebinds;
@@ -66,6 +68,7 @@ struct State {
     void resetControls() {
         holders.assign(size_t(ControlPaths::count()), {});
         consumed.assign(size_t(ControlPaths::count()), 0);
+        captured.assign(size_t(ControlPaths::count()), 0);
         values.assign(size_t(ControlPaths::count()), 0.f);
     }
 };
@@ -83,6 +86,25 @@ bool contains(const std::vector<T*>& v, T* p) {
 void deliver(ControlId control, bool pressed, int source, float value) {
     auto& s = st();
     if (control < 0 || size_t(control) >= s.holders.size()) return;
+    if (source == kSourceKeyboard) {
+        // Typing into a field or the console: the widgets still see the key
+        // (on the bus), the game does not, and its release goes the same way.
+        char& cap = s.captured[size_t(control)];
+        if (pressed && !cap && s.keyboardCaptured && s.keyboardCaptured()) {
+            auto& h0 = s.holders[size_t(control)];
+            if (std::find(h0.begin(), h0.end(), source) == h0.end()) {
+                cap = 1;
+                ControlEvents::publish(ControlEvent{ControlPaths::path(control), true, value < 0 ? 1.f : value});
+                return;
+            }
+        } else if (cap) {
+            if (!pressed) {
+                cap = 0;
+                ControlEvents::publish(ControlEvent{ControlPaths::path(control), false, 0.f});
+            }
+            return;
+        }
+    }
     auto& h = s.holders[size_t(control)];
     bool was = !h.empty();
     auto it = std::find(h.begin(), h.end(), source);
@@ -322,6 +344,8 @@ float Input::getAxis(const std::string& name) {
     if (s.unknownAxes.insert(name).second) Log::error("input: no axis named '" + name + "'");
     return 0;
 }
+
+void Input::setKeyboardCaptured(std::function<bool()> query) { st().keyboardCaptured = std::move(query); }
 
 void Input::registerAsset(InputActionAsset* a) { st().assets.push_back(a); }
 

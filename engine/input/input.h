@@ -11,6 +11,7 @@
 // frame's touch drag, 0.1 per pixel). Sticks have a dead zone of 0.19; values
 // are not smoothed.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     static const std::vector<InputActionAsset*>& liveAssets();
     // Forgets all state and queued events (a new runtime).
     static void reset();
+    // Asked for every keyboard press: while it answers true (a text field or
+    // the console window is being typed into) the keyboard's presses reach
+    // only the tp::ControlEvents bus, not actions, rebinding or control state.
+    // Console-sourced presses are not affected. Empty: never captured.
+    static void setKeyboardCaptured(std::function<bool()> query);
 
     static bool isPressed(ControlId control);
     static bool isPressed(const std::string& path);

@@ -15,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_action_asset.h"
 #include "engine/platform/event_pump.h"
+#include "engine/ui/ui_system.h"
 
 namespace tp {
 
@@ -273,6 +274,7 @@ InputSystem::InputSystem() : impl_(std::make_unique<Impl>()) {
 }
 
 InputSystem::~InputSystem() {
+    Input::setKeyboardCaptured(nullptr);
     EventPump::removeHandler(impl_->handler);
     for (auto& v : impl_->virtuals) {
         SDL_JoystickClose(v.joystick);
@@ -415,6 +417,9 @@ bool parseFloat(const std::string& s, float& out) {
 InputSystem* installInput(World& world, Console& console) {
     InputSystem* sys = world.addSystem(std::make_unique<InputSystem>());
     Console* con = &console;
+    // Keys typed into a text field or the console window are not game input.
+    World* w = &world;
+    Input::setKeyboardCaptured([w] { return UiSystem::keyboardCapturedIn(*w); });
 
     auto pressCmd = [](bool pressed) {
         return [pressed](const Console::Args& a) -> std::string {

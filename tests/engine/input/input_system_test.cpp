@@ -4,9 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/control_events.h"
 #include "engine/core/event_stream.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/event_pump.h"
 #include "engine/platform/runtime.h"
+#include "engine/ui/console_window.h"
+#include "engine/ui/ui_system.h"
 #include "input_fixture.h"
 
 using namespace tp;
@@ -74,6 +78,15 @@ TEST_F(RuntimeTest, VirtualGamepadDrivesActionsThroughSdl) {
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"Combo+"}));
     EXPECT_TRUE(Input::isPressed("<Gamepad>/leftTrigger"));
 
+    // Pressing a trigger as a button pulls it all the way; releasing lets it rest.
+    ASSERT_TRUE(run("gamepad press rightTrigger"));
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_TRUE(Input::isPressed("<Gamepad>/rightTrigger"));
+    EXPECT_FLOAT_EQ(Input::value(ControlPaths::find("<Gamepad>/rightTrigger")), 1.f);
+    ASSERT_TRUE(run("gamepad release rightTrigger"));
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_FALSE(Input::isPressed("<Gamepad>/rightTrigger"));
+
     ASSERT_TRUE(run("gamepad axis leftStick/x -1"));
     ASSERT_TRUE(run("frames 1"));
     EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), -1.f);
@@ -104,4 +117,56 @@ TEST_F(RuntimeTest, AxesForTheCamera) {
     EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 1.f);
     EXPECT_TRUE(run("axis Horizontal"));
     EXPECT_FALSE(run("axis Sideways"));
+}
+
+namespace {
+void platformEvent(Uint32 type, SDL_Scancode sc, Uint8 mouseButton = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.scancode = sc;
+    else e.button.button = mouseButton;
+    EventPump::dispatch(e);
+}
+}  // namespace
+
+// Typing into the open console window is not game input: the keyboard's
+// presses reach the widgets (the bus) but no action; other devices still do.
+TEST_F(RuntimeTest, KeysTypedIntoTheConsoleWindowReachNoAction) {
+    auto* ui = runtime->world().system<UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->consoleWindow(), nullptr);
+    std::vector<std::string> bus;
+    int listener = ControlEvents::addListener(
+        [&](const ControlEvent& e) { bus.push_back(e.path + (e.pressed ? "+" : "-")); });
+
+    platformEvent(SDL_KEYDOWN, SDL_SCANCODE_Q);  // held before the window opens
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"Held+"}));
+    ui->consoleWindow()->setOpen(true);
+    ASSERT_TRUE(ui->keyboardCaptured());
+    bus.clear();
+
+    platformEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    platformEvent(SDL_MOUSEBUTTONDOWN, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT);
+    platformEvent(SDL_KEYUP, SDL_SCANCODE_Q);  // its release still ends the action
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"Fire+", "Held-"}));
+    EXPECT_FALSE(Input::isPressed("<Keyboard>/space"));
+    EXPECT_EQ(bus, (std::vector<std::string>{"<Keyboard>/space+", "<Mouse>/leftButton+", "<Keyboard>/q-"}));
+
+    // A key typed while open and let go after closing stays out of the game.
+    ui->consoleWindow()->setOpen(false);
+    platformEvent(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_TRUE(rec.take().empty());
+    EXPECT_EQ(bus.back(), "<Keyboard>/space-") << "the widgets see the release that matches the press";
+    platformEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"Jump+"}));
+
+    // Console commands are automation, not typing: they act while it is open.
+    ui->consoleWindow()->setOpen(true);
+    ASSERT_TRUE(run("tap Play/Held"));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"Held+", "Held-"}));
+    ControlEvents::removeListener(listener);
 }
