@@ -108,7 +108,7 @@ void ConsoleWindow::draw(UiDrawBuilder& out, int w, int h, double time) {
         out.solid({c.x + 1, c.y, 2, lineH}, 0xFFFFFFFFu);
     }
     float y = inputY - 8 - lineH;
-    for (auto it = output_.rbegin(); it != output_.rend() && y > -lineH; ++it, y -= lineH)
+    for (auto it = output_.rbegin(); it != output_.rend() && y >= 0; ++it, y -= lineH)
         print(*it, y, it->rfind("error:", 0) == 0 ? 0xFF8080FFu : 0xD0D0D0FFu);
 }
 

@@ -125,3 +125,19 @@ TEST_F(UiFixture, ConsoleKeyWhileEditingAFieldTypesNothingAndCapturesTheKeyboard
     World bare;
     EXPECT_FALSE(UiSystem::keyboardCapturedIn(bare));
 }
+
+// A full history shows whole lines only: none is cut by the top of the screen.
+TEST_F(UiFixture, ConsoleWindowShowsOnlyWholeLinesOfALongHistory) {
+    ConsoleWindow* w = ui->consoleWindow();
+    w->setOpen(true);
+    for (int i = 0; i < 100; ++i) w->addOutput("Ärger |" + std::to_string(i));
+    frame();
+    float top = 1e9f;
+    for (const UiDrawCommand& c : uiDrawList().commands) {
+        if (!c.texture) continue;  // panels, caret
+        for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+            top = std::min(top, uiDrawList().vertices[uiDrawList().indices[i]].y);
+    }
+    EXPECT_GE(top, 0.0f);
+    EXPECT_LT(top, 40.0f);  // and the panel is still filled to the top
+}
