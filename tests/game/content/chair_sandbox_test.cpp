@@ -1,10 +1,12 @@
 // The Sandbox scene: the command-line chair choice and the `chair N` respawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/platform/runtime.h"
+#include "engine/render/camera.h"
 #include "game/chair/MC_Control.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/sandbox/Sandbox.h"
@@ -96,4 +98,29 @@ TEST(Sandbox, KeyboardAndGamepadDriveTheChairThroughTheActionSet) {
         con.execute("frames 2");
         EXPECT_EQ(stack(s.leg), s.expect) << s.line;
     }
+}
+
+TEST(Sandbox, CameraFramesTheChairFromBehindWithTheHorizonInView) {
+    tp::RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    tp::Runtime rt(o);
+    tetrapod::registerGame(rt);
+    ASSERT_TRUE(rt.console().execute("load Sandbox"));
+    rt.console().execute("frames 60");
+    tp::GameObject* cam = rt.world().findRoot("Main Camera");
+    tp::GameObject* chair = rt.world().findRoot(Sandbox::kChairName);
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(chair, nullptr);
+    tp::Transform& seat = tetrapod::chairSeat(*chair)->transform();
+    tp::Vec3 toCam = cam->transform().position() - seat.position();
+    EXPECT_LT(toCam.dot(seat.forward()), -1.0f) << "behind the chair";
+    EXPECT_GT(toCam.y, 0.3f) << "a little above the seat";
+    // The view's downward tilt stays well inside half the vertical field of
+    // view, so the horizon shows above the chair.
+    tp::Vec3 f = cam->transform().forward();
+    float downDeg = std::asin(-f.y) * 180.0f / 3.14159265f;
+    float halfFov = cam->getComponent<tp::Camera>()->fieldOfView / 2;
+    EXPECT_GT(downDeg, 0.0f) << "looks down at the chair";
+    EXPECT_LT(downDeg, halfFov - 5.0f) << "the horizon is in view";
 }
