@@ -45,7 +45,9 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // fdatasync flushes the data and the size/allocation needed to read it
+    // back, which is all the rename below relies on; the timestamps can wait.
+    if (::fdatasync(fd) != 0 || ::close(fd) != 0) {
         Log::error("cannot flush " + path + ": " + std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
