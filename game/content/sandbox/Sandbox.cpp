@@ -71,7 +71,7 @@ void addHelp(tp::World& world) {
     text->setText("Q W E R: legs forwards   A S D F: legs backwards\n"
                   "(left-back, left-front, right-front, right-back)\n"
                   "G H: abilities   Mouse / right stick: look around\n"
-                  "Console: chair 0-7 picks another chair");
+                  "` or F1: console (type chair 0-7 for another chair)");
     text->fontSize = 20;
     text->color = tp::UiColor(1, 1, 1);
     text->raycastTarget = false;
