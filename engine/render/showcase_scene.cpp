@@ -125,7 +125,7 @@ void buildInterface(World& w) {
     blip->volume = 0.6f;
 
     GameObject* status = label(w, canvasObj, "Status", "Arrow keys or the d-pad move the selection", 22,
-                               UiColor(1, 1, 1));
+                               UiColor(0.16f, 0.19f, 0.26f));  // dark: it sits over the pale floor
     rectOf(*status).place({0, 1}, {24, -172}, {700, 30});
     rectOf(*status).pivot = {0, 0};
     menuCtl->status = status->getComponent<Text>();
