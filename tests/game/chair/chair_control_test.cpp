@@ -6,6 +6,10 @@
 #include <set>
 
 #include "engine/input/input.h"
+#include "engine/platform/event_pump.h"
+#include "engine/platform/runtime.h"
+#include "engine/ui/console_window.h"
+#include "engine/ui/ui_system.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/ChairControlDocument.h"
 
@@ -201,4 +205,34 @@ TEST_F(ChairControlTest, SavePointComposite) {
     pad.set("<Gamepad>/dpad/right", false);
     pad.tap("<Keyboard>/space");
     EXPECT_EQ(log.take(), (std::vector<std::string>{"Chair/SavePoint-", "Chair/SavePoint+", "Chair/SavePoint-"}));
+}
+
+// Typing a command into the console window must not move a leg: the chair's
+// keys go to the window while it is open, and to the chair again once closed.
+TEST(ChairControlRuntime, KeysTypedIntoTheConsoleWindowDoNotDriveTheChair) {
+    tp::RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    tp::Runtime rt(o);
+    ChairControl c;
+    Log log;
+    log.attach(c);
+    c.Chair.Enable();
+    auto* ui = rt.world().system<tp::UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    auto typeW = [&] {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.scancode = SDL_SCANCODE_W;
+            tp::EventPump::dispatch(e);
+        }
+        rt.console().execute("frames 1");
+    };
+    ui->consoleWindow()->setOpen(true);
+    typeW();
+    EXPECT_TRUE(log.take().empty());
+    ui->consoleWindow()->setOpen(false);
+    typeW();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"Chair/LFF+", "Chair/LFF-"}));
 }
