@@ -81,11 +81,13 @@ void ConsoleWindow::runQueued() {
     for (auto& l : lines) run(l);
 }
 
+float ConsoleWindow::panelHeight(int screenH) { return std::floor(float(screenH) * 0.45f); }
+
 void ConsoleWindow::draw(UiDrawBuilder& out, int w, int h, double time) {
     Font& font = *Font::defaultFont();
     const int px = std::max(12, h / 40);
     const float lineH = font.lineHeight(px);
-    const float panelH = std::floor(float(h) * 0.45f);
+    const float panelH = panelHeight(h);
     out.solid({0, 0, float(w), panelH}, 0x101018D8u);
     out.solid({0, panelH - lineH - 8, float(w), lineH + 8}, 0x262636F0u);
 

@@ -36,6 +36,9 @@ public:
     void recall(int delta);
 
     void draw(UiDrawBuilder& out, int screenW, int screenH, double time);
+    // The overlay's height on a screen `screenH` pixels high: it spans the top
+    // of the screen, and pointer presses there belong to it, not to widgets below.
+    static float panelHeight(int screenH);
 
     static constexpr size_t kMaxOutput = 200;
 

@@ -193,6 +193,10 @@ void UiSystem::textInput(const std::string& in) {
     if (InputField* f = events_.focusedField()) f->insertText(std::string(utf8text));
 }
 
+bool UiSystem::overConsole(float screenY) const {
+    return window_ && window_->isOpen() && screenY < ConsoleWindow::panelHeight(Screen::height());
+}
+
 void UiSystem::handleSdlEvent(const SDL_Event& e) {
     auto screenPoint = [](float nx, float ny) {
         return UiVec2{nx * float(Screen::width()), ny * float(Screen::height())};
@@ -236,7 +240,9 @@ void UiSystem::handleSdlEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            if (e.type == SDL_MOUSEBUTTONDOWN) events_.pointerDown(-1, {float(e.button.x), float(e.button.y)});
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (!overConsole(float(e.button.y))) events_.pointerDown(-1, {float(e.button.x), float(e.button.y)});
+            }
             else events_.pointerUp(-1, {float(e.button.x), float(e.button.y)});
             break;
         case SDL_MOUSEMOTION:
@@ -247,7 +253,9 @@ void UiSystem::handleSdlEvent(const SDL_Event& e) {
         case SDL_FINGERMOTION: {
             int id = int(e.tfinger.fingerId & 0x3FFFFFFF);
             UiVec2 p = screenPoint(e.tfinger.x, e.tfinger.y);
-            if (e.type == SDL_FINGERDOWN) events_.pointerDown(id, p);
+            if (e.type == SDL_FINGERDOWN) {
+                if (!overConsole(p.y)) events_.pointerDown(id, p);
+            }
             else if (e.type == SDL_FINGERUP) events_.pointerUp(id, p);
             else events_.pointerMove(id, p);
             break;

@@ -67,6 +67,7 @@ private:
     void registerCommands(Console& c);
     void navKey(MoveDirection d, bool pressed);
     void editKey(const std::string& key);
+    bool overConsole(float screenY) const;  // a press there belongs to the open console window
 
     World* world_ = nullptr;
     EventSystem events_;

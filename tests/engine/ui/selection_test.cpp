@@ -202,3 +202,16 @@ TEST_F(MenuFixture, HeldArrowRepeatsAfterADelay) {
     EXPECT_EQ(selectedName(), "Bottom");
     ControlEvents::publish({"<Keyboard>/downArrow", false, 0});
 }
+
+TEST_F(MenuFixture, OpenConsoleWindowTakesPressesOnItsPanel) {
+    press("<Keyboard>/backquote");
+    ASSERT_TRUE(ui->consoleWindow()->isOpen());
+    ASSERT_LT(px(140), ConsoleWindow::panelHeight(720));
+    sdl(SDL_MOUSEBUTTONDOWN, px(200), px(140));
+    sdl(SDL_MOUSEBUTTONUP, px(200), px(140));
+    EXPECT_EQ(clicks[0], 0);
+    press("<Keyboard>/backquote");
+    sdl(SDL_MOUSEBUTTONDOWN, px(200), px(140));
+    sdl(SDL_MOUSEBUTTONUP, px(200), px(140));
+    EXPECT_EQ(clicks[0], 1);
+}
