@@ -146,12 +146,13 @@ void Sandbox::build(tp::World& world) {
         ->castShadows = false;
 
     // Obstacles stand aside of the start, so the straight ahead stays flat.
-    addBlock(world, "Ramp", Vec3{4, 0.2f, 4}, tp::Quat::euler(-10, 0, 0), Vec3{2, 0.1f, 3}, Color::hex(0xB08B5B));
-    addBlock(world, "Step", Vec3{-4, 0.06f, 4}, tp::Quat::identity(), Vec3{2, 0.12f, 2}, Color::hex(0x8C8C94));
-    // Balls to either side, in view of the camera behind the chair.
-    addBall(world, 0, Vec3{-2, 0.2f, 1.5f}, 0.2f);
-    addBall(world, 1, Vec3{2, 0.15f, 1}, 0.15f);
-    addBall(world, 2, Vec3{2.5f, 0.25f, 2.5f}, 0.25f);
+    addBlock(world, "Ramp", Vec3{5, 0.2f, 4}, tp::Quat::euler(-10, 0, 0), Vec3{2, 0.1f, 3}, Color::hex(0xB08B5B));
+    addBlock(world, "Step", Vec3{-5.5f, 0.06f, 4}, tp::Quat::identity(), Vec3{2, 0.12f, 2}, Color::hex(0x8C8C94));
+    // Balls beside the start and a little back, in view of the camera behind
+    // the chair but off the paths the chairs walk ahead.
+    addBall(world, 0, Vec3{-1.8f, 0.2f, -0.8f}, 0.2f);
+    addBall(world, 1, Vec3{1.6f, 0.15f, -1.2f}, 0.15f);
+    addBall(world, 2, Vec3{2.2f, 0.25f, -0.2f}, 0.25f);
 
     tp::GameObject* sun = world.createObject("Sun");
     sun->transform().setRotation(tp::Quat::euler(50, -30, 0));

@@ -17,6 +17,7 @@ namespace {
 struct GaitResult {
     float distance = 0;
     float upright = 0;  // seat up · world up at the end
+    float x = 0, z = 0;  // where the seat ended
     int failedLines = -1;
 };
 
@@ -34,6 +35,8 @@ GaitResult runGait(int type) {
     tp::GameObject* seat = tetrapod::chairSeat(*chair);
     tp::Vec3 p = seat->transform().position();
     r.distance = std::sqrt(p.x * p.x + p.z * p.z);
+    r.x = p.x;
+    r.z = p.z;
     r.upright = seat->transform().up().y;
     return r;
 }
@@ -45,7 +48,8 @@ TEST_P(Gait, ScriptMovesTheChairTwoMetres) {
     const int type = GetParam();
     GaitResult r = runGait(type);
     EXPECT_EQ(r.failedLines, 0) << "every script line runs";
-    std::printf("chair type %d: %.2f m, upright %.2f\n", type, r.distance, r.upright);
+    std::printf("chair type %d: %.2f m (ends at x %.2f, z %.2f), upright %.2f\n", type, r.distance, r.x, r.z,
+                r.upright);
     RecordProperty("distance", std::to_string(r.distance));
     EXPECT_GE(r.distance, 2.0f);
     EXPECT_GT(r.upright, 0.0f) << "not upside down";
