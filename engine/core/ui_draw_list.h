@@ -5,6 +5,7 @@
 // images) are made on the CPU; the renderer uploads one again whenever its
 // version changes.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct UiTexture {
     bool alphaOnly = true;        // one byte per pixel (glyphs) or four (RGBA)
     std::vector<uint8_t> pixels;
     uint64_t version = 0;         // bump after changing pixels
+    // Unique per texture made: tells a new texture from a freed one that had its address.
+    uint64_t serial = nextSerial();
+    static uint64_t nextSerial() {
+        static std::atomic<uint64_t> n{0};
+        return ++n;
+    }
 };
 
 struct UiDrawCommand {

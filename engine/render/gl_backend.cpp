@@ -427,8 +427,11 @@ unsigned GlRenderBackend::gpuTexture(const UiTexture& t) {
     if (t.pixels.size() < need) return whiteTex_;  // malformed: draw untextured
     GpuTexture& g = textures_[&t];
     g.lastUsed = frame_;
-    if (g.id && g.version == t.version && g.w == t.width && g.h == t.height && g.data == t.pixels.data()) return g.id;
+    if (g.id && g.serial == t.serial && g.version == t.version && g.w == t.width && g.h == t.height &&
+        g.data == t.pixels.data())
+        return g.id;
     if (!g.id) gl::GenTextures(1, &g.id);
+    g.serial = t.serial;
     g.version = t.version;
     g.w = t.width;
     g.h = t.height;

@@ -42,6 +42,7 @@ private:
     struct GpuTexture {
         unsigned id = 0;
         uint64_t version = 0;
+        uint64_t serial = 0;
         int w = 0, h = 0;
         const void* data = nullptr;
         uint64_t lastUsed = 0;

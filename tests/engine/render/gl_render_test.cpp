@@ -431,3 +431,41 @@ TEST_F(GlRender, CustomMeshesDrawAndRedrawWhenEdited) {
     EXPECT_EQ(g.at(int(centre.x), int(centre.y))[1], 255);
     EXPECT_NE(g.at(int(corner.x), int(corner.y))[1], 255);
 }
+
+// A texture made where a freed one lived (same address, same pixel buffer,
+// same size and version, as an allocator may hand out) is uploaded anew, not
+// drawn with the old one's pixels.
+TEST_F(GlRender, NewInterfaceTextureAtAFreedOnesAddressIsUploaded) {
+    load("RenderTestBox", 1);
+    UiDrawList& list = uiDrawList();
+    auto drawWith = [&](const UiTexture* tex) {
+        list.clear();
+        list.screenWidth = 1280;
+        list.screenHeight = 720;
+        list.vertices = {{10, 20, 0, 0, 0xffffffffu}, {110, 20, 1, 0, 0xffffffffu},
+                         {110, 60, 1, 1, 0xffffffffu}, {10, 60, 0, 1, 0xffffffffu}};
+        list.indices = {0, 1, 2, 0, 2, 3};
+        list.commands = {{tex, 0, 6}};
+        Frame f = grab();
+        list.clear();
+        const uint8_t* p = f.at(60, 40);
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    alignas(UiTexture) unsigned char storage[sizeof(UiTexture)];
+    auto* red = new (storage) UiTexture;
+    red->width = red->height = 1;
+    red->alphaOnly = false;
+    red->pixels = {255, 0, 0, 255};
+    red->version = 1;
+    EXPECT_EQ(drawWith(red), 0xff0000u);
+    std::vector<uint8_t> buffer = std::move(red->pixels);
+    red->~UiTexture();
+    auto* green = new (storage) UiTexture;
+    green->width = green->height = 1;
+    green->alphaOnly = false;
+    buffer = {0, 255, 0, 255};  // the same block, new pixels
+    green->pixels = std::move(buffer);
+    green->version = 1;
+    EXPECT_EQ(drawWith(green), 0x00ff00u);
+    green->~UiTexture();
+}
