@@ -71,11 +71,12 @@ void addHelp(tp::World& world) {
     text->setText("Q W E R: legs forwards   A S D F: legs backwards\n"
                   "(left-back, left-front, right-front, right-back)\n"
                   "G H: abilities   Mouse / right stick: look around\n"
+                  "Pad: LT LB RB RT forwards, d-pad left, d-pad up, Y, B backwards, X A abilities\n"
                   "` or F1: console (type chair 0-7 for another chair)");
     text->fontSize = 20;
     text->color = tp::UiColor(1, 1, 1);
     text->raycastTarget = false;
-    tp::rectOf(*label).place({0, 0}, {20, 14}, {640, 110});
+    tp::rectOf(*label).place({0, 0}, {20, 14}, {900, 130});
     tp::rectOf(*label).pivot = {0, 0};
 }
 
