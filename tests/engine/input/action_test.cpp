@@ -112,6 +112,15 @@ TEST_F(ActionTest, InitialStateCheckDecidesWhetherAHeldControlCounts) {
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"Jump+", "Held-"}));
 }
 
+// A map enabled between frames sees the presses still waiting in the queue
+// and a console press right after it, with no frame run in between.
+TEST_F(ActionTest, MapEnabledBeforeDeliverySeesTheWaitingPress) {
+    Input::queueControl("<Keyboard>/space", true, kSourceKeyboard);
+    map->Enable();
+    Input::deliverNow(ControlPaths::find("<Mouse>/leftButton"), true, kSourceConsole);
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"Jump+", "Fire+"}));
+}
+
 TEST_F(ActionTest, CompositeFiresOnlyWhenTheButtonIsPressedWithTheModifierHeld) {
     map->Enable();
     const int pad = kSourceGamepad0;
