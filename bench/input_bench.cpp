@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/chair/ChairControl.h"
 
 using namespace tp;
@@ -45,6 +46,12 @@ struct Scene {
 
 // One queued key event delivered by the frame's update, through to the handler.
 static void BM_KeyEventToCallback(benchmark::State& state) {
+    // The runtime's wiring: each key press asks the widgets whether they hold the keyboard.
+    Log::setPrintToStderr(false);
+    World world;
+    Console console(world);
+    installInput(world, console);
+    UiSystem::install(world, nullptr);
     Scene scene(int(state.range(0)));
     ControlId w = ControlPaths::find("<Keyboard>/w");
     double now = 0;
