@@ -151,6 +151,9 @@ void InputField::onDisable() {
 
 void InputField::lateUpdate() {
     if (Text* t = label()) {
+        // One line: long text scrolls to keep the caret in the box (which clips it).
+        t->wrap = false;
+        t->keepInView = focused_ ? caret_ + int(utf8::length(composition_)) : -1;
         if (composition_.empty()) {
             if (t->text() != text_) t->setText(text_);
         } else {

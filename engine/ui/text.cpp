@@ -1,5 +1,6 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/ui_draw_builder.h"
@@ -31,6 +32,11 @@ const TextLayout& Text::layoutFor(const UiRect& screen, float pixelsPerUnit) {
         layoutText(f, text_, s, layout_);
         key_ = {text_, &f, f.version(), s, true};
     }
+    layout_.scrollX = 0;
+    if (keepInView >= 0 && !wrap && layout_.width > screen.w) {
+        float x = layout_.unscrolledCaret(size_t(keepInView)).x;
+        layout_.scrollX = std::min(0.0f, screen.right() - 2 - x);
+    }
     return layout_;
 }
 
@@ -38,7 +44,8 @@ void Text::populate(UiDrawBuilder& out, const UiRect& screen, UiColor mul, float
     const TextLayout& l = layoutFor(screen, pixelsPerUnit);
     uint32_t rgba = (color * mul).rgba();
     for (const LaidGlyph& g : l.glyphs)
-        if (g.page) out.quad(g.page, {g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, rgba);
+        if (g.page)
+            out.quad(g.page, {g.x0 + l.scrollX, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, rgba);
 }
 
 void Text::reflect(TypeBuilder<Text>& t) {

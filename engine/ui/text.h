@@ -24,6 +24,9 @@ public:
     VAlign vAlign = VAlign::Top;
     bool wrap = true;
     float lineSpacing = 1;
+    // A character index kept inside the box horizontally by scrolling the
+    // unwrapped text (an edited field's caret); -1: none, the text starts at the box.
+    int keepInView = -1;
 
     void populate(UiDrawBuilder& out, const UiRect& screen, UiColor mul, float pixelsPerUnit) override;
 

@@ -8,6 +8,11 @@
 namespace tp {
 
 UiVec2 TextLayout::caretPosition(size_t index) const {
+    UiVec2 p = unscrolledCaret(index);
+    return {p.x + scrollX, p.y};
+}
+
+UiVec2 TextLayout::unscrolledCaret(size_t index) const {
     if (lineTops.empty()) return {};
     if (index < glyphs.size()) {
         const LaidGlyph& g = glyphs[index];
@@ -22,6 +27,7 @@ UiVec2 TextLayout::caretPosition(size_t index) const {
 
 void layoutText(Font& font, std::string_view text, const TextSettings& s, TextLayout& out) {
     out.glyphs.clear();
+    out.scrollX = 0;
     out.lineTops.clear();
     out.lineLefts.clear();
     const int px = s.pixelSize;

@@ -41,8 +41,11 @@ struct TextLayout {
     std::vector<float> lineWidths;
     float lineHeight = 0;
     float width = 0, height = 0;    // extent of the text
+    // Horizontal shift of everything laid out (a one-line field scrolling to its caret).
+    float scrollX = 0;
     // Where a caret before character `index` (0..glyphs.size()) stands.
     UiVec2 caretPosition(size_t index) const;
+    UiVec2 unscrolledCaret(size_t index) const;
 };
 
 void layoutText(Font& font, std::string_view utf8, const TextSettings& s, TextLayout& out);

@@ -353,7 +353,8 @@ struct LayoutPass {
             raycasts = raycasts && g->blocksRaycasts;
         }
         UiRect clipHere;
-        if (auto* mask = obj.getComponent<RectMask>(); mask && mask->enabled()) {
+        auto* mask = obj.getComponent<RectMask>();
+        if ((mask && mask->enabled()) || obj.getComponent<InputField>()) {  // a field clips its text
             clipHere = clip ? intersect(*clip, screen) : screen;
             clip = &clipHere;
         }

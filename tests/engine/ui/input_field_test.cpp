@@ -145,3 +145,31 @@ TEST_F(FieldFixture, EditingKeysKeepTheirPlaceAmongTypedText) {
     press("<Keyboard>/backspace");
     EXPECT_EQ(field->text(), "ac");
 }
+
+// Text longer than the box stays on one line, scrolls to keep the caret inside
+// the box and is clipped to it; ended editing shows the start again.
+TEST_F(FieldFixture, LongTextScrollsToTheCaretWithinTheBox) {
+    es().setSelectedGameObject(&field->gameObject());
+    for (const char* part : {"这是一个非常长的", "名字用来测试输入框", " and then some", " latin text"}) typeSdl(part);
+    frame();
+    const RectTransform& box = *field->gameObject().getComponent<RectTransform>();
+    UiRect r = box.screenRect();
+    const TextLayout& l = field->textComponent->layout();
+    ASSERT_GT(l.width, r.w);
+    EXPECT_EQ(l.lineTops.size(), 1u);
+    float caretX = l.caretPosition(size_t(field->caretPosition())).x;
+    EXPECT_LE(caretX, r.right());
+    EXPECT_GT(caretX, r.right() - 20);
+    bool clipped = false;
+    for (const UiDrawCommand& c : uiDrawList().commands)
+        if (c.texture && c.clipW >= 0) clipped = clipped || (std::abs(c.clipX - r.x) <= 1 && std::abs(c.clipW - r.w) <= 1);
+    EXPECT_TRUE(clipped);
+
+    press("<Keyboard>/home");
+    frame();
+    EXPECT_GE(field->textComponent->layout().caretPosition(0).x, r.x);
+    press("<Keyboard>/end");
+    press("<Keyboard>/enter");
+    frame();
+    EXPECT_GE(field->textComponent->layout().caretPosition(0).x, r.x);
+}
