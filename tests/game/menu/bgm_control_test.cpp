@@ -20,6 +20,7 @@
 #include "engine/core/event_stream.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "game/content/audio/GameClips.h"
 #include "game/content/audio/MusicPlayerTemplate.h"
 #include "game/menu/BGMControl.h"
 #include "game/menu/PlayerDataControl.h"
@@ -343,4 +344,20 @@ TEST(BGMControl, ConsoleReadsFieldsAndPlaysSounds) {
     ASSERT_FALSE(w.replies.empty());
     EXPECT_EQ(w.replies.back()["text"], "2");
     EXPECT_FALSE(w.console.execute("call BGMControl BGMControl SetBGMs x"));
+}
+
+TEST(BGMControl, GamePlayerHoldsTheGameMusicAndEffectsInTableOrder) {
+    MusicWorld w;
+    tp::GameObject* o = tetrapod::spawnMusicPlayer(w.world);
+    BGMControl* b = o->getComponent<BGMControl>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(o->name(), "BGMControl");
+    EXPECT_TRUE(o->survivesSceneLoad());
+    EXPECT_EQ(b->BGMs, tetrapod::GameClips::musicTracks());
+    ASSERT_EQ(b->sounds.size(), BGMControl::effectNames().size());
+    for (size_t i = 0; i < b->sounds.size(); ++i)
+        EXPECT_EQ(b->sounds[i], tetrapod::GameClips::get(BGMControl::effectNames()[i])) << i;
+    w.world.runFrame(0.02f);
+    ASSERT_TRUE(b->AS->isPlaying());
+    EXPECT_EQ(b->AS->clip, b->BGMs[size_t(b->nextmusic)]);
 }
