@@ -8,7 +8,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "game/menu/PlayerDataControl.h"
 
@@ -96,7 +95,7 @@ void BGMControl::playMusic() {
 void BGMControl::update() {
     if (!isInstance()) return;
     tp::AudioSource* as = AS.get();
-    float real = tp::Time::unscaledDeltaTime();
+    float real = gameObject().world().time().unscaledDeltaTime;
     if (fading_ && as) {
         volumeratio -= real / kFadeTime;
         as->volume = std::max(volumeratio, 0.0f) * musicVolume();
