@@ -181,7 +181,7 @@ TranslationData::TranslationData()
       mainmenu{"Main Menu", "主目錄", "主目录", "メインメニュー"},
       roomname{"Room Name", "房間名", "房间名", "部屋の名前"},
       roomnameenter{"Enter the name of the room…", "請輸入房間名", "请输入房间名", "部屋の名前を入力…"},
-      hostmessage{"You will be the host of the game, the room closes if you leave the room.", "你將成爲房主，如果你離開了遊戲，房間就會自動關閉。", "你将成为房主，如果你离开了游戏，房间就会自动关闭。", "あなたがゲームのホストになります。あなたが部屋を出ると部屋は閉じます。"},
+      hostmessage{"You will be the host of the game, the room closes if you leave the room.", "你將成為房主，如果你離開了遊戲，房間就會自動關閉。", "你将成为房主，如果你离开了游戏，房间就会自动关闭。", "あなたがゲームのホストになります。あなたが部屋を出ると部屋は閉じます。"},
       comfirm{"Confirm", "確定", "确定", "確定"},
       cancel{"Cancel", "取消", "取消", "キャンセル"},
       roomcode{"Room Code", "房間號", "房间号", "部屋コード"},
