@@ -11,15 +11,12 @@ namespace tp {
 
 namespace {
 
-std::vector<OrbitCameraRig*>& rigs() {
-    static std::vector<OrbitCameraRig*> list;
-    return list;
-}
-
-OrbitCameraRig::AxisSource& defaultSource() {
-    static OrbitCameraRig::AxisSource s;
-    return s;
-}
+// The enabled rigs of one world and the axes they read unless given their own.
+struct CameraRigs {
+    std::vector<OrbitCameraRig*> rigs;
+    OrbitCameraRig::AxisSource defaultSource;
+};
+std::vector<OrbitCameraRig*>& rigsOf(const Component& c) { return c.world().context<CameraRigs>().rigs; }
 
 // Difference b - a in degrees, in (-180, 180].
 float deltaAngle(float a, float b) {
@@ -42,9 +39,8 @@ public:
     void afterUpdate(World& world) override {
         float dt = world.time().deltaTime;
         // Copy: a rig's step must not be disturbed by rigs enabling others.
-        std::vector<OrbitCameraRig*> list = rigs();
-        for (OrbitCameraRig* r : list)
-            if (&r->gameObject().world() == &world) r->step(dt);
+        std::vector<OrbitCameraRig*> list = world.context<CameraRigs>().rigs;
+        for (OrbitCameraRig* r : list) r->step(dt);
     }
 };
 
@@ -58,11 +54,12 @@ OrbitCameraRig::OrbitCameraRig() {
     yAxis.inputNames = {"Mouse Y", "RightStick Y", "Touch Y"};
 }
 
-void OrbitCameraRig::setDefaultAxisSource(AxisSource s) { defaultSource() = std::move(s); }
-const OrbitCameraRig::AxisSource& OrbitCameraRig::defaultAxisSource() { return defaultSource(); }
+void OrbitCameraRig::setDefaultAxisSource(AxisSource s) { currentContext<CameraRigs>().defaultSource = std::move(s); }
+const OrbitCameraRig::AxisSource& OrbitCameraRig::defaultAxisSource() { return currentContext<CameraRigs>().defaultSource; }
+void OrbitCameraRig::setDefaultAxisSource(World& w, AxisSource s) { w.context<CameraRigs>().defaultSource = std::move(s); }
 
 float OrbitCameraRig::readAxis(OrbitAxis& axis) {
-    const AxisSource& src = axisSource ? axisSource : defaultSource();
+    const AxisSource& src = axisSource ? axisSource : world().context<CameraRigs>().defaultSource;
     float v = 0;
     if (src)
         for (const std::string& n : axis.inputNames) v += src(n);
@@ -156,9 +153,9 @@ void OrbitCameraRig::start() {
     if (follow) snap();
 }
 
-OrbitCameraRig::~OrbitCameraRig() { std::erase(rigs(), this); }
-void OrbitCameraRig::onEnable() { rigs().push_back(this); }
-void OrbitCameraRig::onDisable() { std::erase(rigs(), this); }
+OrbitCameraRig::~OrbitCameraRig() { std::erase(rigsOf(*this), this); }
+void OrbitCameraRig::onEnable() { rigsOf(*this).push_back(this); }
+void OrbitCameraRig::onDisable() { std::erase(rigsOf(*this), this); }
 
 void OrbitCameraRig::reflect(TypeBuilder<OrbitCameraRig>& t) {
     t.field("recenterHeading", &OrbitCameraRig::recenterHeading)
@@ -182,7 +179,8 @@ void OrbitCameraRig::reflect(TypeBuilder<OrbitCameraRig>& t) {
 }
 
 void installCamera(World& world) {
-    if (!defaultSource()) OrbitCameraRig::setDefaultAxisSource([](const std::string& name) { return Input::getAxis(name); });
+    auto& rigs = world.context<CameraRigs>();
+    if (!rigs.defaultSource) rigs.defaultSource = [](const std::string& name) { return Input::getAxis(name); };
     if (!world.system<CameraRigSystem>()) world.addSystem(std::make_unique<CameraRigSystem>());
 }
 

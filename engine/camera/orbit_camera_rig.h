@@ -64,8 +64,11 @@ public:
 
     // Where axes come from. Unset: the process-wide default source.
     AxisSource axisSource;
+    // The axes a world's rigs read unless given their own (by default the
+    // world's input axes). The overloads without a world use the current one.
     static void setDefaultAxisSource(AxisSource s);
     static const AxisSource& defaultAxisSource();
+    static void setDefaultAxisSource(World& world, AxisSource s);
 
     // The point on the orbits for the current axes (undamped).
     Vec3 desiredPosition() const;

@@ -6,6 +6,8 @@
 
 namespace tp {
 
+World& Component::world() const { return owner_->world(); }
+
 Transform& Component::transform() const { return owner_->transform(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }

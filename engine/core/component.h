@@ -13,6 +13,7 @@ namespace tp {
 
 class GameObject;
 class Transform;
+class World;
 class Collider;
 class RigidBody;
 
@@ -34,6 +35,9 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
+    // The world this component lives in; static helpers (Time::, Physics::)
+    // resolve to it while its callbacks run.
+    World& world() const;
 
     // The component's own switch; it runs only while enabled and its object is
     // active in the hierarchy.

@@ -48,7 +48,11 @@ struct UiDrawList {
     }
 };
 
-// The frame's list: filled by the widget system after lateUpdate, drawn by the renderer.
+class World;
+
+// The frame's list: filled by the widget system after lateUpdate, drawn by the
+// renderer. One per world; the plain call reads the current world's.
 UiDrawList& uiDrawList();
+UiDrawList& uiDrawList(World& world);
 
 }  // namespace tp

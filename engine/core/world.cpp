@@ -9,19 +9,46 @@
 
 namespace tp {
 
-World* World::current_ = nullptr;
+namespace {
+// Worlds alive in the process, in construction order (the default current one
+// is the last), and the innermost running world of this thread.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> v;
+    return v;
+}
+thread_local World* t_running = nullptr;
+}  // namespace
 
-World::World() : previous_(current_) { current_ = this; }
-
-World::~World() {
-    // Tear down every object with the usual callbacks, then the systems.
-    while (!roots_.empty()) destroyNow(roots_.back().get());
-    timers_.clear();
-    systems_.clear();
-    if (current_ == this) current_ = previous_;
+size_t detail::nextContextSlot() {
+    static size_t next = 0;
+    return next++;
 }
 
-World* World::current() { return current_; }
+WorldScope::WorldScope(World& world) : saved_(t_running) { t_running = &world; }
+WorldScope::~WorldScope() { t_running = saved_; }
+
+World::World() { liveWorlds().push_back(this); }
+
+World::~World() {
+    {
+        // Tear down every object with the usual callbacks, then the systems.
+        WorldScope scope(*this);
+        while (!roots_.empty()) destroyNow(roots_.back().get());
+        timers_.clear();
+        systems_.clear();
+        auto hooks = std::move(endHooks_);
+        for (auto& fn : hooks) fn();
+        contexts_.clear();
+    }
+    std::erase(liveWorlds(), this);
+    if (t_running == this) t_running = nullptr;
+}
+
+World* World::current() {
+    if (t_running) return t_running;
+    auto& live = liveWorlds();
+    return live.empty() ? nullptr : live.back();
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -36,6 +63,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject* World::instantiate(const TemplateFn& fn, std::string name, GameObject* parent) {
+    WorldScope scope(*this);
     ++constructionDepth_;
     GameObject* root = createObject(std::move(name), parent);
     Ref<GameObject> keep = root;
@@ -119,6 +147,7 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 
 void World::componentAttached(Component& c) {
     if (constructionDepth_ > 0 || !c.owner_->activeInHierarchy_) return;
+    WorldScope scope(*this);
     c.awoken_ = true;
     c.awake();
     if (c.enabled_ && c.owner_ && c.owner_->activeInHierarchy_) enableComponent(c);
@@ -126,6 +155,7 @@ void World::componentAttached(Component& c) {
 
 void World::enableComponent(Component& c) {
     if (c.enableCalled_ || c.destroyQueued_) return;
+    WorldScope scope(*this);
     c.enableCalled_ = true;
     c.onEnable();
     if (!c.enableCalled_) return;  // disabled itself in onEnable
@@ -151,6 +181,7 @@ void World::unregister(Component& c) {
 
 void World::disableComponent(Component& c) {
     if (!c.enableCalled_) return;
+    WorldScope scope(*this);
     c.enableCalled_ = false;
     unregister(c);
     c.onDisable();
@@ -158,6 +189,7 @@ void World::disableComponent(Component& c) {
 
 void World::activateTree(GameObject& o) {
     if (!o.activeInHierarchy_) return;
+    WorldScope scope(*this);
     Ref<GameObject> keep = &o;
     for (size_t i = 0; i < o.components_.size() && keep; ++i) {
         Component& c = *o.components_[i];
@@ -173,6 +205,7 @@ void World::activateTree(GameObject& o) {
 void World::hierarchyActivityChanged(GameObject& o, bool parentActive) {
     bool now = parentActive && o.activeSelf_;
     if (now == o.activeInHierarchy_) return;
+    WorldScope scope(*this);
     o.activeInHierarchy_ = now;
     if (constructionDepth_ == 0) {
         for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -259,6 +292,7 @@ static size_t countTree(const GameObject& o) {
 void World::destroyNow(GameObject* obj) {
     Ref<GameObject> keep = obj;
     if (!keep) return;
+    WorldScope scope(*this);
     obj->destroyQueued_ = true;
     tearDown(*obj);
     if (!keep) return;  // a callback already removed it
@@ -274,6 +308,7 @@ void World::destroyNow(GameObject* obj) {
 void World::destroyComponentNow(Component* c) {
     Ref<Component> keep = c;
     if (!keep) return;
+    WorldScope scope(*this);
     disableComponent(*c);
     timers_.cancel(c->slotId(), nullptr);
     if (c->awoken_) {
@@ -287,6 +322,7 @@ void World::destroyComponentNow(Component* c) {
 }
 
 void World::flushDeferred() {
+    WorldScope scope(*this);
     // Destruction may queue more destruction (onDestroy destroying others).
     while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
         auto comps = std::move(pendingDestroyComponents_);
@@ -336,6 +372,7 @@ void World::loadSceneNow(const std::string& name) {
         Log::error("no scene named '" + name + "'");
         return;
     }
+    WorldScope scope(*this);
     doSceneLoad(name);
     flushDeferred();
 }
@@ -362,6 +399,7 @@ void World::doSceneLoad(const std::string& name) {
 // ---------------------------------------------------------------- frame
 
 void World::runFrame(float realDelta) {
+    WorldScope scope(*this);
     TimeState& t = time_;
     realDelta = std::clamp(realDelta, 0.0f, 1.0f / 3.0f);
     float scaled = realDelta * t.timeScale;

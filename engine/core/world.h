@@ -35,6 +35,23 @@ public:
 using TemplateFn = std::function<void(GameObject& root)>;
 using SceneFn = std::function<void(World&)>;
 
+namespace detail {
+// Per-world state of an engine module, kept type-erased by the World.
+struct ContextHolder {
+    virtual ~ContextHolder() = default;
+};
+template <class T>
+struct ContextOf final : ContextHolder {
+    T value;
+};
+size_t nextContextSlot();
+template <class T>
+size_t contextSlot() {
+    static const size_t slot = nextContextSlot();
+    return slot;
+}
+}  // namespace detail
+
 class World {
 public:
     World();
@@ -42,8 +59,29 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that Time:: and other static helpers read (the last constructed).
+    // The world that Time:: and the other static helpers read: the innermost
+    // world running code on this thread (see WorldScope), else the most
+    // recently constructed world still alive, else null.
     static World* current();
+
+    // Per-world state of an engine module (registries, settings, buses): made
+    // on first use, destroyed with the world after its objects and systems.
+    template <class T>
+    T& context() {
+        size_t slot = detail::contextSlot<T>();
+        if (slot >= contexts_.size()) contexts_.resize(slot + 1);
+        if (!contexts_[slot]) contexts_[slot] = std::make_unique<detail::ContextOf<T>>();
+        return static_cast<detail::ContextOf<T>&>(*contexts_[slot]).value;
+    }
+    template <class T>
+    T* findContext() const {
+        size_t slot = detail::contextSlot<T>();
+        if (slot >= contexts_.size() || !contexts_[slot]) return nullptr;
+        return &static_cast<detail::ContextOf<T>&>(*contexts_[slot]).value;
+    }
+    // Runs when this world ends, after its objects and systems are gone: the
+    // place to reset process-wide holders that pointed into this world.
+    void atEnd(std::function<void()> fn) { endHooks_.push_back(std::move(fn)); }
 
     // --- objects ---
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -125,7 +163,6 @@ private:
     void unregister(Component& c);
     void doSceneLoad(const std::string& name);
 
-    static World* current_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::map<std::string, SceneFn> scenes_;
     std::string currentScene_;
@@ -146,7 +183,31 @@ private:
     int constructionDepth_ = 0;
     size_t objectCount_ = 0;
     bool quit_ = false;
-    World* previous_ = nullptr;
+    std::vector<std::unique_ptr<detail::ContextHolder>> contexts_;
+    std::vector<std::function<void()>> endHooks_;
 };
+
+// Makes `world` the current world for the lifetime of the scope. The World
+// opens one around everything it runs (frames, scene builds, component
+// callbacks), so static helpers called from a component read its own world.
+class WorldScope {
+public:
+    explicit WorldScope(World& world);
+    ~WorldScope();
+    WorldScope(const WorldScope&) = delete;
+    WorldScope& operator=(const WorldScope&) = delete;
+
+private:
+    World* saved_;
+};
+
+// The current world's context of type T; outside any world, one detached
+// instance per thread (so engine code called with no world stays harmless).
+template <class T>
+T& currentContext() {
+    if (World* w = World::current()) return w->context<T>();
+    thread_local T detached;
+    return detached;
+}
 
 }  // namespace tp

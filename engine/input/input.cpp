@@ -7,6 +7,7 @@
 
 #include "engine/core/control_events.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/input/input_action_asset.h"
 #include "engine/input/input_action_map.h"
 #include "engine/input/rebinding_operation.h"
@@ -51,7 +52,11 @@ struct StickState {
     float x = 0, y = 0;
 };
 
-struct State {
+}  // namespace
+
+// The input state of one world (its context): control state, queue, live
+// assets and rebinding operations.
+struct InputState {
     std::vector<std::vector<int>> holders;  // per control: the sources holding it
     std::vector<float> values;
     std::vector<char> consumed;  // per control: its press went to a rebinding
@@ -63,8 +68,14 @@ struct State {
     std::vector<StickState> sticks;
     float mouseX = 0, mouseY = 0, touchX = 0, touchY = 0;  // this frame's deltas
     std::set<std::string> unknownAxes;
+    double now = 0;
 
-    State() { resetControls(); }
+    InputState() { resetControls(); }
+    ~InputState() {
+        // Assets and operations that outlive their world must not reach back.
+        for (auto* a : assets) a->input_ = nullptr;
+        for (auto* r : rebinds) r->input_ = nullptr;
+    }
     void resetControls() {
         holders.assign(size_t(ControlPaths::count()), {});
         consumed.assign(size_t(ControlPaths::count()), 0);
@@ -73,10 +84,9 @@ struct State {
     }
 };
 
-State& st() {
-    static State s;
-    return s;
-}
+namespace {
+
+InputState& st() { return currentContext<InputState>(); }
 
 template <class T>
 bool contains(const std::vector<T*>& v, T* p) {
@@ -128,7 +138,7 @@ void deliver(ControlId control, bool pressed, int source, float value) {
         bool taken = false;
         auto ops = s.rebinds;
         for (auto* op : ops)
-            if (contains(st().rebinds, op)) taken = InputDispatch::rebind(*op, path, v, Input::now()) || taken;
+            if (contains(st().rebinds, op)) taken = InputDispatch::rebind(*op, path, v, st().now) || taken;
         if (taken) {
             s.consumed[size_t(control)] = 1;
             return;
@@ -261,7 +271,7 @@ void Input::queueStick(int stick, float x, float y, int source) {
 
 void Input::update(double now) {
     auto& s = st();
-    now_ = now;
+    s.now = now;
     s.mouseX = s.mouseY = s.touchX = s.touchY = 0;
     // Maps enabled since the last update report controls already held (only
     // for actions that ask for the initial-state check).
@@ -312,8 +322,10 @@ void Input::reset() {
     s.resetControls();
     s.sticks.clear();
     s.mouseX = s.mouseY = s.touchX = s.touchY = 0;
-    now_ = 0;
+    s.now = 0;
 }
+
+double Input::now() { return st().now; }
 
 bool Input::isPressed(ControlId control) {
     auto& s = st();
@@ -347,24 +359,31 @@ float Input::getAxis(const std::string& name) {
 
 void Input::setKeyboardCaptured(std::function<bool()> query) { st().keyboardCaptured = std::move(query); }
 
-void Input::registerAsset(InputActionAsset* a) { st().assets.push_back(a); }
+void Input::registerAsset(InputActionAsset* a) {
+    a->input_ = &st();
+    a->input_->assets.push_back(a);
+}
 
 void Input::unregisterAsset(InputActionAsset* a) {
-    auto& v = st().assets;
-    v.erase(std::remove(v.begin(), v.end(), a), v.end());
+    InputState* s = a->input_;
+    if (!s) return;
+    a->input_ = nullptr;
+    std::erase(s->assets, a);
     // A rebinding of a destroyed action must never touch it again.
-    auto ops = st().rebinds;
+    auto ops = s->rebinds;
     for (auto* op : ops)
         if (op->action() && &op->action()->actionMap().asset() == a) op->dispose();
 }
 
 void Input::registerRebinding(RebindingOperation* r) {
-    if (!contains(st().rebinds, r)) st().rebinds.push_back(r);
+    if (!r->input_) r->input_ = &st();
+    if (!contains(r->input_->rebinds, r)) r->input_->rebinds.push_back(r);
 }
 
 void Input::unregisterRebinding(RebindingOperation* r) {
-    auto& v = st().rebinds;
-    v.erase(std::remove(v.begin(), v.end(), r), v.end());
+    if (!r->input_) return;
+    std::erase(r->input_->rebinds, r);
+    r->input_ = nullptr;
 }
 
 }  // namespace tp

@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide input state: control changes from devices and the console
+// The input state of the current world (each world has its own): control changes from devices and the console
 // are queued and delivered between frames (InputSystem::frameStart calls
 // update()), in the order they happened, to the control state, the rebinding
 // operations, every live action asset and then the tp::ControlEvents bus.
@@ -21,6 +21,7 @@ namespace tp {
 
 class InputActionAsset;
 class RebindingOperation;
+struct InputState;
 
 // Who holds a control: presses from several sources of one path add up, and
 // the path reads released only once every source let go.
@@ -60,7 +61,7 @@ public:
     static float value(ControlId control);
     static float getAxis(const std::string& name);
     static float getAxisRaw(const std::string& name) { return getAxis(name); }
-    static double now() { return now_; }
+    static double now();
 
 private:
     friend class InputActionAsset;
@@ -69,7 +70,6 @@ private:
     static void unregisterAsset(InputActionAsset* a);
     static void registerRebinding(RebindingOperation* r);
     static void unregisterRebinding(RebindingOperation* r);
-    static inline double now_ = 0;
 };
 
 }  // namespace tp

@@ -14,6 +14,8 @@
 
 namespace tp {
 
+struct InputState;
+
 // A malformed document, or a lookup that had to succeed.
 class InputError : public std::runtime_error {
 public:
@@ -53,6 +55,8 @@ public:
 private:
     InputActionAsset();
     friend class Input;
+    friend struct InputState;
+    InputState* input_ = nullptr;  // the world's input this is registered with
     std::string name_;
     std::vector<std::unique_ptr<InputActionMap>> maps_;
     std::vector<std::string> controlSchemes_;

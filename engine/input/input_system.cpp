@@ -256,7 +256,8 @@ struct InputSystem::Impl {
     }
 };
 
-InputSystem::InputSystem() : impl_(std::make_unique<Impl>()) {
+InputSystem::InputSystem(World& world) : impl_(std::make_unique<Impl>()), world_(world) {
+    WorldScope scope(world_);
     Input::reset();
     // Controllers keep reporting while the window is unfocused or absent (headless runs).
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -269,11 +270,17 @@ InputSystem::InputSystem() : impl_(std::make_unique<Impl>()) {
     } else {
         Log::warning(std::string("input: game controllers unavailable: ") + SDL_GetError());
     }
+    // Device events reach this world's input, whichever world is running.
     Impl* impl = impl_.get();
-    impl_->handler = EventPump::addHandler([impl](const SDL_Event& e) { impl->onEvent(e); });
+    World* w = &world_;
+    impl_->handler = EventPump::addHandler([impl, w](const SDL_Event& e) {
+        WorldScope scope(*w);
+        impl->onEvent(e);
+    });
 }
 
 InputSystem::~InputSystem() {
+    WorldScope scope(world_);
     Input::setKeyboardCaptured(nullptr);
     EventPump::removeHandler(impl_->handler);
     for (auto& v : impl_->virtuals) {
@@ -415,7 +422,8 @@ bool parseFloat(const std::string& s, float& out) {
 }  // namespace
 
 InputSystem* installInput(World& world, Console& console) {
-    InputSystem* sys = world.addSystem(std::make_unique<InputSystem>());
+    InputSystem* sys = world.addSystem(std::make_unique<InputSystem>(world));
+    WorldScope scope(world);
     Console* con = &console;
     // Keys typed into a text field or the console window are not game input.
     World* w = &world;

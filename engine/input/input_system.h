@@ -14,7 +14,7 @@ class Console;
 
 class InputSystem : public System {
 public:
-    InputSystem();
+    explicit InputSystem(World& world);
     ~InputSystem() override;
     void frameStart(World& world) override;
 
@@ -33,6 +33,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    World& world_;
 };
 
 // Adds the InputSystem to the world and the input commands to the console.

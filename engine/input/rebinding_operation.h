@@ -20,6 +20,8 @@
 
 namespace tp {
 
+struct InputState;
+
 class InputAction;
 
 class RebindingOperation : public std::enable_shared_from_this<RebindingOperation> {
@@ -54,6 +56,8 @@ public:
 
 private:
     friend class Input;
+    friend struct InputState;
+    InputState* input_ = nullptr;  // the world's input this is registered with
     friend struct InputDispatch;
     RebindingOperation(InputAction& action, int bindingIndex);
     // True when the press was taken (as the choice or the cancel).

@@ -9,6 +9,8 @@
 
 namespace tp {
 
+class World;
+
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -18,7 +20,8 @@ public:
     // keeps it equal to the window's.
     float aspect = 16.0f / 9.0f;
 
-    static Camera* main();
+    static Camera* main();  // the current world's
+    static Camera* main(World& world);
 
     // View: world -> camera space (camera looks along +z). Projection: camera ->
     // clip space, depth -1..1 as OpenGL expects.

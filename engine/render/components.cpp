@@ -63,30 +63,29 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
 }
 
 namespace {
-std::vector<MeshRenderer*>& renderers() {
-    static std::vector<MeshRenderer*> list;
-    return list;
-}
-std::vector<Light*>& lights() {
-    static std::vector<Light*> list;
-    return list;
-}
+// The enabled renderers, lights and cameras of one world, so a frame needs no tree walk.
+struct RenderRegistry {
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Light*> lights;
+    std::vector<Camera*> cameras;
+};
+RenderRegistry& registryOf(const Component& c) { return c.world().context<RenderRegistry>(); }
 }  // namespace
 
 // The registries never keep a destroyed component, whatever path removed it.
-MeshRenderer::~MeshRenderer() { std::erase(renderers(), this); }
-Light::~Light() { std::erase(lights(), this); }
-void MeshRenderer::onEnable() { renderers().push_back(this); }
-void MeshRenderer::onDisable() { std::erase(renderers(), this); }
-const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return renderers(); }
+MeshRenderer::~MeshRenderer() { std::erase(registryOf(*this).renderers, this); }
+Light::~Light() { std::erase(registryOf(*this).lights, this); }
+void MeshRenderer::onEnable() { registryOf(*this).renderers.push_back(this); }
+void MeshRenderer::onDisable() { std::erase(registryOf(*this).renderers, this); }
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return currentContext<RenderRegistry>().renderers; }
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers(World& w) { return w.context<RenderRegistry>().renderers; }
 
-void Light::onEnable() { lights().push_back(this); }
-void Light::onDisable() { std::erase(lights(), this); }
-Light* Light::sun() {
-    World* w = World::current();
-    for (Light* l : lights())
-        if (&l->gameObject().world() == w) return l;
-    return nullptr;
+void Light::onEnable() { registryOf(*this).lights.push_back(this); }
+void Light::onDisable() { std::erase(registryOf(*this).lights, this); }
+Light* Light::sun() { return World::current() ? sun(*World::current()) : nullptr; }
+Light* Light::sun(World& w) {
+    auto& lights = w.context<RenderRegistry>().lights;
+    return lights.empty() ? nullptr : lights.front();
 }
 
 Vec3 Light::direction() const { return transform().forward(); }
@@ -97,22 +96,14 @@ void Light::reflect(TypeBuilder<Light>& t) {
 
 // --- Camera ---
 
-namespace {
-std::vector<Camera*>& cameras() {
-    static std::vector<Camera*> list;
-    return list;
-}
-}  // namespace
+Camera::~Camera() { std::erase(registryOf(*this).cameras, this); }
+void Camera::onEnable() { registryOf(*this).cameras.push_back(this); }
+void Camera::onDisable() { std::erase(registryOf(*this).cameras, this); }
 
-Camera::~Camera() { std::erase(cameras(), this); }
-void Camera::onEnable() { cameras().push_back(this); }
-void Camera::onDisable() { std::erase(cameras(), this); }
-
-Camera* Camera::main() {
-    World* w = World::current();
+Camera* Camera::main() { return World::current() ? main(*World::current()) : nullptr; }
+Camera* Camera::main(World& w) {
     Camera* first = nullptr;
-    for (Camera* c : cameras()) {
-        if (&c->gameObject().world() != w) continue;
+    for (Camera* c : w.context<RenderRegistry>().cameras) {
         if (c->gameObject().tag() == "MainCamera") return c;
         if (!first) first = c;
     }
@@ -155,9 +146,7 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
         .field("farClipPlane", &Camera::farClipPlane);
 }
 
-RenderSettings& RenderSettings::current() {
-    static RenderSettings s;
-    return s;
-}
+RenderSettings& RenderSettings::current() { return currentContext<RenderSettings>(); }
+RenderSettings& RenderSettings::of(World& w) { return w.context<RenderSettings>(); }
 
 }  // namespace tp

@@ -450,7 +450,7 @@ unsigned GlRenderBackend::gpuTexture(const UiTexture& t) {
 }
 
 void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats, Mat4& lightViewProj) {
-    const RenderSettings& rs = RenderSettings::current();
+    const RenderSettings& rs = q.settings;
     int size = shadowMapSizeForQuality(QualitySettings::level());
     ensureShadowMap(size);
     stats.shadowMapSize = size;
@@ -485,7 +485,7 @@ void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats, M
 
 void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj,
                                 const Mat4& lightViewProj, bool shadows) {
-    const RenderSettings& rs = RenderSettings::current();
+    const RenderSettings& rs = q.settings;
     gl::UseProgram(scene_.id);
     gl::UniformMatrix4fv(scene_.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
     gl::UniformMatrix4fv(scene_.loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
@@ -551,8 +551,7 @@ void GlRenderBackend::drawDebugLines(const std::vector<DebugLine>& lines, const 
     ++stats.drawCalls;
 }
 
-void GlRenderBackend::drawInterface(int w, int h, RenderStats& stats) {
-    const UiDrawList& list = uiDrawList();
+void GlRenderBackend::drawInterface(const UiDrawList& list, int w, int h, RenderStats& stats) {
     if (list.commands.empty() || list.vertices.empty()) return;
     float sw = float(list.screenWidth > 0 ? list.screenWidth : w);
     float sh = float(list.screenHeight > 0 ? list.screenHeight : h);
@@ -653,7 +652,7 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     bool direct = !offscreen && samples_ == 0;
     gl::BindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : sceneFbo_);
     gl::Viewport(0, 0, w, h);
-    const Color& sky = RenderSettings::current().skyColor;
+    const Color& sky = q.settings.skyColor;
     gl::ClearColor(sky.r, sky.g, sky.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -664,7 +663,7 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
         drawScene(q, stats, viewProj, lightViewProj, shadows);
         drawDebugLines(lines, viewProj, stats);
     }
-    drawInterface(w, h, stats);
+    if (q.ui) drawInterface(*q.ui, w, h, stats);
 
     // Resolve (multisampled) and show.
     if (!direct) {

@@ -11,6 +11,8 @@
 
 namespace tp {
 
+struct UiDrawList;
+
 struct UiTexture;
 
 class GlRenderBackend : public RenderBackend {
@@ -65,7 +67,7 @@ private:
     void drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, const Mat4& lightViewProj,
                    bool shadows);
     void drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats);
-    void drawInterface(int w, int h, RenderStats& stats);
+    void drawInterface(const UiDrawList& list, int w, int h, RenderStats& stats);
     void releaseTargets();
 
     SDL_Window* window_;

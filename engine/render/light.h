@@ -8,6 +8,8 @@
 
 namespace tp {
 
+class World;
+
 class Light : public Component {
 public:
     Color color{1.0f, 0.96f, 0.88f};
@@ -22,7 +24,8 @@ public:
     void onDisable() override;
     static void reflect(TypeBuilder<Light>& t);
     // The first enabled light of the current world, or null.
-    static Light* sun();
+    static Light* sun();  // the current world's
+    static Light* sun(World& world);
 };
 
 }  // namespace tp

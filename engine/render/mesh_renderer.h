@@ -13,6 +13,8 @@
 
 namespace tp {
 
+class World;
+
 class MeshRenderer : public Component {
 public:
     MeshRenderer() = default;
@@ -44,7 +46,8 @@ public:
     void onDisable() override;
     static void reflect(TypeBuilder<MeshRenderer>& t);
     // The enabled renderers of every world, in enabling order.
-    static const std::vector<MeshRenderer*>& enabledRenderers();
+    static const std::vector<MeshRenderer*>& enabledRenderers();  // the current world's
+    static const std::vector<MeshRenderer*>& enabledRenderers(World& world);
 
 private:
     Primitive primitive_ = Primitive::Box;

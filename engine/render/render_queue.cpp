@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/game_object.h"
+#include "engine/core/ui_draw_list.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -22,6 +23,7 @@ void RenderQueue::clear() {
     meshes.clear();
     camera = nullptr;
     sun = nullptr;
+    ui = nullptr;
     casterMin = casterMax = Vec3{};
     objectCount = 0;
 }
@@ -52,8 +54,10 @@ void fillInstance(InstanceData& d, const Transform& t, const Color& c) {
 
 void RenderQueue::build(World& world, float aspect) {
     clear();
-    camera = Camera::main();
-    sun = Light::sun();
+    camera = Camera::main(world);
+    sun = Light::sun(world);
+    settings = RenderSettings::of(world);
+    ui = &uiDrawList(world);
 
     // View frustum planes (Gribb-Hartmann, from the clip matrix rows), facing in.
     struct Plane {
@@ -62,7 +66,7 @@ void RenderQueue::build(World& world, float aspect) {
     };
     Plane planes[6];
     Vec3 eye;
-    float shadowReach = RenderSettings::current().shadowDistance;
+    float shadowReach = settings.shadowDistance;
     if (camera) {
         if (aspect > 0) camera->aspect = aspect;
         Mat4 m = camera->viewProjection();
@@ -98,8 +102,8 @@ void RenderQueue::build(World& world, float aspect) {
     std::map<const Mesh*, std::shared_ptr<const Mesh>> keep;
     std::map<const Mesh*, std::pair<Vec3, Vec3>> boundsOf;  // local bounds, once per mesh and frame
     bool anyCaster = false;
-    for (const MeshRenderer* r : MeshRenderer::enabledRenderers()) {
-        if (&r->gameObject().world() != &world || !r->mesh() || r->mesh()->indices.empty()) continue;
+    for (const MeshRenderer* r : MeshRenderer::enabledRenderers(world)) {
+        if (!r->mesh() || r->mesh()->indices.empty()) continue;
         const Mesh* m = r->mesh().get();
         const Material& mat = r->material();
         if (mat.color.a <= 0) continue;

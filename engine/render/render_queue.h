@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/render/color.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_settings.h"
 
 namespace tp {
 
@@ -31,6 +32,8 @@ struct DrawBatch {
     uint32_t firstInstance = 0, instanceCount = 0;  // into RenderQueue::instances
 };
 
+struct UiDrawList;
+
 struct RenderQueue {
     std::vector<InstanceData> instances;
     std::vector<DrawBatch> batches;        // scene pass, opaque first
@@ -40,6 +43,8 @@ struct RenderQueue {
     std::vector<std::shared_ptr<const Mesh>> meshes;
     Camera* camera = nullptr;
     Light* sun = nullptr;
+    RenderSettings settings;             // the world's, as of this frame
+    const UiDrawList* ui = nullptr;      // the world's interface list, drawn last
     Vec3 casterMin, casterMax;  // world bounds of the shadow casters
     int objectCount = 0;  // renderers in view
 

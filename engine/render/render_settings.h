@@ -7,6 +7,8 @@
 
 namespace tp {
 
+class World;
+
 struct RenderSettings {
     Color skyColor = Color::hex(0x8fb8de);
     Color ambientSky = Color(0.42f, 0.46f, 0.52f);
@@ -14,8 +16,10 @@ struct RenderSettings {
     // Shadows cover this far from the camera.
     float shadowDistance = 40.0f;
 
+    // One per world; current() is the current world's.
     static RenderSettings& current();
-    static void reset() { current() = RenderSettings{}; }
+    static RenderSettings& of(World& world);
+    static void reset(World& world) { of(world) = RenderSettings{}; }
 };
 
 }  // namespace tp

@@ -43,18 +43,18 @@ void RenderSystem::render(World& world) {
     RenderQueue queue;
     queue.build(world, backend_->aspect());
     stats_ = RenderStats{};
-    lines_ = DebugDraw::lines();
+    lines_ = DebugDraw::lines(world);
     backend_->drawFrame(queue, lines_, stats_, false);
     ++frames_;
 }
 
-void RenderSystem::frameEnd(World&) {
+void RenderSystem::frameEnd(World& world) {
     // Debug lines are per frame, drawn or not.
-    DebugDraw::clear();
+    DebugDraw::clear(world);
 }
 
-void RenderSystem::sceneUnloading(World&) {
-    RenderSettings::reset();
+void RenderSystem::sceneUnloading(World& world) {
+    RenderSettings::reset(world);
     backend_->releaseSceneResources();
 }
 

@@ -69,7 +69,7 @@ UiColor stateTint(const Selectable& s, bool selected) {
 UiSystem::UiSystem() { events_.owner_ = this; }
 
 UiSystem::~UiSystem() {
-    if (controlListener_) ControlEvents::removeListener(controlListener_);
+    if (controlListener_ && world_) ControlEvents::removeListener(*world_, controlListener_);
     if (detach_) detach_();
     if (textInputOn_ && SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
 }
@@ -89,7 +89,7 @@ UiSystem& UiSystem::install(World& world, Console* console) {
     if (UiSystem* s = of(world)) return *s;
     UiSystem* s = world.addSystem(std::make_unique<UiSystem>());
     s->world_ = &world;
-    s->controlListener_ = ControlEvents::addListener([s](const ControlEvent& e) { s->handleControl(e); });
+    s->controlListener_ = ControlEvents::addListener(world, [s](const ControlEvent& e) { s->handleControl(e); });
     if (console) {
         s->window_ = std::make_unique<ConsoleWindow>(console);
         s->registerCommands(*console);
@@ -406,7 +406,7 @@ void collectCanvases(GameObject& o, std::vector<Canvas*>& out) {
 void UiSystem::layout(World& w) {
     world_ = &w;
     ++layouts_;
-    UiDrawList& list = uiDrawList();
+    UiDrawList& list = uiDrawList(w);
     list.clear();
     const int W = std::max(1, Screen::width()), H = std::max(1, Screen::height());
     list.screenWidth = W;
