@@ -11,7 +11,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/reference_rig.h"
+#include "tests/support/physics/reference_rig.h"
 
 using namespace tp;
 

@@ -109,6 +109,10 @@ struct JointRec {
     float h = 0.005f;  // substep length, for the drive rows
 };
 
+inline const ObjectTag* tagOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+}
+
 // Ordered key of a collider pair.
 using PairKey = std::pair<uint64_t, uint64_t>;
 inline uint64_t slotKey(const Object* o) {
@@ -151,6 +155,11 @@ struct JointState {
 };
 JointState jointState(const JointRec& rec);
 
+// Friction and bounciness of a touching pair: the average of the two. Bullet
+// keeps these hooks process-wide; they are pure functions of the two objects'
+// own values, so every world may set them and none can affect another.
+void installCombineRules();
+
 // Keeps contact points up to kSpeculative apart (Bullet scales the distance
 // down with the shape's size, to 3 mm for a leg capsule): the solver treats
 // such points as speculative and stops fast parts before they sink into what
@@ -177,6 +186,13 @@ struct MassShape {
     btVector3 inertiaPerMass{0, 0, 0};
 };
 MassShape massShapeOf(const Collider& c, Vec3 scale);
+
+// A capsule's scale along its axis and across it (the larger of the other two),
+// from the object's absolute scale.
+struct CapsuleScale {
+    float along = 1, across = 1;
+};
+CapsuleScale capsuleScale(CapsuleAxis axis, Vec3 absScale);
 
 // Swing-twist split of a rotation about the x axis: x = twist angle, y and z =
 // the swing's rotation vector (radians).
@@ -253,6 +269,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btTransform colliderFrame(const ColliderRec& c) const;  // world pose of the shape
 
     void step(float dt);
+    void writeBack();         // body poses to their objects
+    void sortWriteOrder();    // parents before children
     void collectHits();
     void deliverEvents();
 

@@ -2,7 +2,7 @@
 // run time, lifecycle and determinism.
 #include <memory>
 
-#include "engine/physics/reference_rig.h"
+#include "tests/support/physics/reference_rig.h"
 #include "physics_fixture.h"
 
 using namespace tp;

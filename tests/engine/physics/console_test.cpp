@@ -6,7 +6,7 @@
 #include "engine/core/debug_draw.h"
 #include "engine/core/event_stream.h"
 #include "engine/core/reflection.h"
-#include "engine/physics/reference_rig.h"
+#include "tests/support/physics/reference_rig.h"
 #include "physics_fixture.h"
 
 using namespace tp;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/physics/reference_rig.h"
+#include "tests/support/physics/reference_rig.h"
 #include "physics_fixture.h"
 
 using namespace tp;

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/physics/reference_rig.h"
+#include "tests/support/physics/reference_rig.h"
 #include "physics_fixture.h"
 
 using namespace tp;

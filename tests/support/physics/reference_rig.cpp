@@ -1,4 +1,4 @@
-#include "engine/physics/reference_rig.h"
+#include "tests/support/physics/reference_rig.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
