@@ -37,11 +37,17 @@ World::~World() {
         timers_.clear();
         systems_.clear();
         auto hooks = std::move(endHooks_);
-        for (auto& fn : hooks) fn();
+        for (auto& [key, fn] : hooks) fn();
         contexts_.clear();
     }
     std::erase(liveWorlds(), this);
     if (t_running == this) t_running = nullptr;
+}
+
+void World::atEnd(const void* key, std::function<void()> fn) {
+    for (auto& [k, f] : endHooks_)
+        if (k == key) return;
+    endHooks_.push_back({key, std::move(fn)});
 }
 
 World* World::current() {

@@ -81,7 +81,9 @@ public:
     }
     // Runs when this world ends, after its objects and systems are gone: the
     // place to reset process-wide holders that pointed into this world.
-    void atEnd(std::function<void()> fn) { endHooks_.push_back(std::move(fn)); }
+    void atEnd(std::function<void()> fn) { endHooks_.push_back({nullptr, std::move(fn)}); }
+    // The same, once per `key`: a second call with the same key adds nothing.
+    void atEnd(const void* key, std::function<void()> fn);
 
     // --- objects ---
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -184,7 +186,7 @@ private:
     size_t objectCount_ = 0;
     bool quit_ = false;
     std::vector<std::unique_ptr<detail::ContextHolder>> contexts_;
-    std::vector<std::function<void()>> endHooks_;
+    std::vector<std::pair<const void*, std::function<void()>>> endHooks_;
 };
 
 // Makes `world` the current world for the lifetime of the scope. The World

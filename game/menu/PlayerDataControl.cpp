@@ -5,6 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
+#include "game/GameHolders.h"
 #include "engine/core/log.h"
 #include "game/net/LeaderBoard.h"
 
@@ -39,7 +40,15 @@ std::optional<PlayerData> readRecord(const std::string& path) {
 std::string PlayerDataControl::savePath() { return tp::joinPath(tp::Application::dataPath(), "/save.sa"); }
 std::string PlayerDataControl::backupPath() { return tp::joinPath(tp::Application::dataPath(), "/savebackup.sa"); }
 
+void PlayerDataControl::reset() {
+    playerdata = PlayerData{};
+    selectedlevel = 0;
+    cameraSettingsChanged = nullptr;
+    musicVolumeChanged = nullptr;
+}
+
 void PlayerDataControl::Load() {
+    resetGameHoldersWhenCurrentWorldEnds();
     std::string main = savePath();
     // Without a main file the backup is not consulted: this is a first run.
     if (!tp::fileExists(main)) {

@@ -15,6 +15,8 @@ public:
     static inline int selectedlevel = 0;
 
     static void Load();
+    // Back to a fresh process (a new record, level 0, no re-read hooks).
+    static void reset();
     static void Save();
     static void setupforPlayerSetting();
     static void setSelectedLevel(int level) { selectedlevel = level; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "game/GameHolders.h"
 
 namespace tetrapod {
 
@@ -43,6 +44,7 @@ void Translation::ChangeLanguage() {
 }
 
 void Translation::setLanguageFirst(int32_t id) {
+    resetGameHoldersWhenCurrentWorldEnds();
     if (id < 0 || id >= TranslationData::kLanguageCount) {
         tp::Log::error("Translation: language index " + std::to_string(id) + " is out of range; using English");
         id = kEnglish;

@@ -12,6 +12,14 @@ void show(const char* call, nlohmann::json fields = nlohmann::json::object()) {
 }
 }  // namespace
 
+void LeaderBoard::reset() {
+    s_currentLeaderboard = ttLB = R15M = 0;
+    s_initialized = ttLBready = ready15MR = false;
+    m_findResult = m_findResult2 = m_findResult3 = m_uploadResult = m_downloadResult = {};
+    m_entry = {};
+    temp = {};
+}
+
 void LeaderBoard::Init(const std::string& LBName) { show("Init", {{"name", LBName}}); }
 void LeaderBoard::InitTTLB() { show("InitTTLB"); }
 void LeaderBoard::Init15MR() { show("Init15MR"); }

@@ -61,6 +61,8 @@ public:
     static inline std::array<int32_t, 1> temp{};
 
     static void Init(const std::string& LBName);
+    // Forgets every handle and pending call (a fresh process).
+    static void reset();
     static void InitTTLB();
     static void Init15MR();
     static void UpdateScore(int32_t score);
