@@ -9,5 +9,7 @@
 namespace tetrapod {
 
 std::string_view ChairControlDocument();
+// The same document read from chair_actions.json, built into the binary.
+std::string_view embeddedChairControlDocument();
 
 }  // namespace tetrapod
