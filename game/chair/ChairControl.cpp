@@ -8,32 +8,61 @@ namespace tetrapod {
 
 namespace {
 
-const char* const kChairActions[13] = {"LBF", "LFF",      "RFF",      "RBF",  "LBB",     "LFB",      "RFB",
-                                       "RBB", "Ability1", "Ability2", "Menu", "LockCam", "SavePoint"};
-const char* const kMenuActions[6] = {"left", "right", "back123", "Back", "StartMenu", "Confirm"};
+tp::InputActionMap& requireMap(const tp::InputActionAsset& asset, const char* name) {
+    tp::InputActionMap* map = asset.findActionMap(name);
+    if (!map) throw tp::InputError("action document '" + asset.name() + "' has no map '" + name + "'");
+    return *map;
+}
 
-// The keyboard binding of each rebindable action: identifier and default path.
-struct KeyDefault {
-    const char* id;
-    const char* path;
-};
-const KeyDefault kKeyDefaults[ChairControl::kKeyCount] = {
-    {"a14aa427-3bd9-4ed6-9a30-4fcffbdfe037", "<Keyboard>/q"}, {"9a801465-2ca5-4c51-a7bb-a0333b81ce69", "<Keyboard>/w"},
-    {"4cd1de1f-6a36-43c7-b9db-d641725f54eb", "<Keyboard>/e"}, {"1788a14a-8a12-4c50-9f7f-955d502c0db2", "<Keyboard>/r"},
-    {"29475ab5-963a-4687-a19f-bc50bece35f0", "<Keyboard>/a"}, {"893c703e-402a-4ff8-9dfe-772588c7c2d1", "<Keyboard>/s"},
-    {"4a76d01d-484a-42ec-beab-58969162863a", "<Keyboard>/d"}, {"4bfe08bf-fa16-435d-accf-c8332d1337d7", "<Keyboard>/f"},
-    {"1c7e01c4-8c40-4501-bd32-af16d9819e15", "<Keyboard>/g"}, {"0d071e25-f759-4cdf-8733-21898ca2494e", "<Keyboard>/h"},
-};
+tp::InputAction* requireAction(const tp::InputActionAsset& asset, const tp::InputActionMap& map, const char* name) {
+    tp::InputAction* action = map.findAction(name);
+    if (!action)
+        throw tp::InputError("action document '" + asset.name() + "' has no action '" + map.name() + "/" + name + "'");
+    return action;
+}
 
 }  // namespace
 
 ChairControl::ChairControl() : ChairControl(ChairControlDocument()) {}
 
 ChairControl::ChairControl(std::string_view document) : asset_(tp::InputActionAsset::fromJson(document)) {
-    Chair.map_ = asset_->findActionMap("Chair", true);
-    for (size_t i = 0; i < Chair.a_.size(); ++i) Chair.a_[i] = Chair.map_->findAction(kChairActions[i], true);
-    Menu.map_ = asset_->findActionMap("Menu", true);
-    for (size_t i = 0; i < Menu.a_.size(); ++i) Menu.a_[i] = Menu.map_->findAction(kMenuActions[i], true);
+    resolveActions();
+}
+
+void ChairControl::resolveActions() {
+    struct ChairSlot {
+        tp::InputAction* ChairActions::*member;
+        const char* name;
+    };
+    static constexpr ChairSlot kChair[] = {
+        {&ChairActions::LBF_, "LBF"},           {&ChairActions::LFF_, "LFF"},
+        {&ChairActions::RFF_, "RFF"},           {&ChairActions::RBF_, "RBF"},
+        {&ChairActions::LBB_, "LBB"},           {&ChairActions::LFB_, "LFB"},
+        {&ChairActions::RFB_, "RFB"},           {&ChairActions::RBB_, "RBB"},
+        {&ChairActions::Ability1_, "Ability1"}, {&ChairActions::Ability2_, "Ability2"},
+        {&ChairActions::Menu_, "Menu"},         {&ChairActions::LockCam_, "LockCam"},
+        {&ChairActions::SavePoint_, "SavePoint"},
+    };
+    struct MenuSlot {
+        tp::InputAction* MenuActions::*member;
+        const char* name;
+    };
+    static constexpr MenuSlot kMenu[] = {
+        {&MenuActions::left_, "left"}, {&MenuActions::right_, "right"},         {&MenuActions::back123_, "back123"},
+        {&MenuActions::Back_, "Back"}, {&MenuActions::StartMenu_, "StartMenu"}, {&MenuActions::Confirm_, "Confirm"},
+    };
+
+    Chair.map_ = &requireMap(*asset_, "Chair");
+    for (const ChairSlot& s : kChair) Chair.*s.member = requireAction(*asset_, *Chair.map_, s.name);
+    Menu.map_ = &requireMap(*asset_, "Menu");
+    for (const MenuSlot& s : kMenu) Menu.*s.member = requireAction(*asset_, *Menu.map_, s.name);
+
+    for (size_t k = 0; k < keys_.size(); ++k) {
+        keys_[k] = requireAction(*asset_, *Chair.map_, keyActionNames()[k]);
+        keyboardBindings_[k] = keyboardBindingOf(*keys_[k]);
+        if (keyboardBindings_[k] < 0)
+            throw tp::InputError("action '" + keys_[k]->qualifiedName() + "' has no keyboard binding to rebind");
+    }
 }
 
 const std::array<const char*, ChairControl::kKeyCount>& ChairControl::keyActionNames() {
@@ -44,26 +73,49 @@ const std::array<const char*, ChairControl::kKeyCount>& ChairControl::keyActionN
 
 tp::InputAction* ChairControl::rebindableAction(int key) const {
     if (key < 0 || key >= kKeyCount) return nullptr;
-    return Chair.a_[size_t(key)];
+    return keys_[size_t(key)];
+}
+
+int ChairControl::keyboardBinding(int key) const {
+    if (key < 0 || key >= kKeyCount) return -1;
+    return keyboardBindings_[size_t(key)];
+}
+
+int ChairControl::keyboardBindingOf(const tp::InputAction& action) {
+    const auto& bindings = action.bindings();
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        const tp::InputBinding& b = bindings[i];
+        if (!b.isComposite && !b.isPartOfComposite && b.path.rfind("<Keyboard>", 0) == 0) return int(i);
+    }
+    return -1;
+}
+
+std::vector<std::string> ChairControl::defaultRemapping() {
+    // Read from the document once: the identifiers and default keys are the
+    // keyboard bindings it holds.
+    static const std::vector<std::string> texts = [] {
+        ChairControl controls;
+        std::vector<std::string> out;
+        for (int k = 0; k < kKeyCount; ++k) {
+            const tp::InputBinding& b = controls.keys_[size_t(k)]->bindings()[size_t(controls.keyboardBinding(k))];
+            nlohmann::ordered_json entry;
+            entry["action"] = std::string("Chair/") + keyActionNames()[size_t(k)];
+            entry["id"] = b.id;
+            entry["path"] = b.path;
+            entry["interactions"] = "";
+            entry["processors"] = "";
+            nlohmann::ordered_json doc;
+            doc["bindings"] = nlohmann::ordered_json::array({entry});
+            out.push_back(doc.dump());
+        }
+        return out;
+    }();
+    return texts;
 }
 
 std::string ChairControl::defaultRemapping(int key) {
     if (key < 0 || key >= kKeyCount) return {};
-    nlohmann::ordered_json b;
-    b["action"] = std::string("Chair/") + keyActionNames()[size_t(key)];
-    b["id"] = kKeyDefaults[key].id;
-    b["path"] = kKeyDefaults[key].path;
-    b["interactions"] = "";
-    b["processors"] = "";
-    nlohmann::ordered_json doc;
-    doc["bindings"] = nlohmann::ordered_json::array({b});
-    return doc.dump();
-}
-
-std::vector<std::string> ChairControl::defaultRemapping() {
-    std::vector<std::string> out;
-    for (int k = 0; k < kKeyCount; ++k) out.push_back(defaultRemapping(k));
-    return out;
+    return defaultRemapping()[size_t(key)];
 }
 
 }  // namespace tetrapod

@@ -19,27 +19,30 @@ namespace tetrapod {
 
 class ChairControl {
 public:
-    // Parses the document; throws tp::InputError when a map or action is missing.
+    // Parses the document and resolves every action the game uses by name;
+    // throws tp::InputError naming the first map or action that is missing
+    // (or a rebindable action without a keyboard binding).
     ChairControl();
     explicit ChairControl(std::string_view document);
     ChairControl(const ChairControl&) = delete;
     ChairControl& operator=(const ChairControl&) = delete;
 
+    // The typed views address actions resolved by name when the set is made.
     class ChairActions {
     public:
-        tp::InputAction& LBF() const { return *a_[0]; }
-        tp::InputAction& LFF() const { return *a_[1]; }
-        tp::InputAction& RFF() const { return *a_[2]; }
-        tp::InputAction& RBF() const { return *a_[3]; }
-        tp::InputAction& LBB() const { return *a_[4]; }
-        tp::InputAction& LFB() const { return *a_[5]; }
-        tp::InputAction& RFB() const { return *a_[6]; }
-        tp::InputAction& RBB() const { return *a_[7]; }
-        tp::InputAction& Ability1() const { return *a_[8]; }
-        tp::InputAction& Ability2() const { return *a_[9]; }
-        tp::InputAction& Menu() const { return *a_[10]; }
-        tp::InputAction& LockCam() const { return *a_[11]; }
-        tp::InputAction& SavePoint() const { return *a_[12]; }
+        tp::InputAction& LBF() const { return *LBF_; }
+        tp::InputAction& LFF() const { return *LFF_; }
+        tp::InputAction& RFF() const { return *RFF_; }
+        tp::InputAction& RBF() const { return *RBF_; }
+        tp::InputAction& LBB() const { return *LBB_; }
+        tp::InputAction& LFB() const { return *LFB_; }
+        tp::InputAction& RFB() const { return *RFB_; }
+        tp::InputAction& RBB() const { return *RBB_; }
+        tp::InputAction& Ability1() const { return *Ability1_; }
+        tp::InputAction& Ability2() const { return *Ability2_; }
+        tp::InputAction& Menu() const { return *Menu_; }
+        tp::InputAction& LockCam() const { return *LockCam_; }
+        tp::InputAction& SavePoint() const { return *SavePoint_; }
         void Enable() { map_->Enable(); }
         void Disable() { map_->Disable(); }
         bool enabled() const { return map_->enabled(); }
@@ -48,17 +51,20 @@ public:
     private:
         friend class ChairControl;
         tp::InputActionMap* map_ = nullptr;
-        std::array<tp::InputAction*, 13> a_{};
+        tp::InputAction *LBF_ = nullptr, *LFF_ = nullptr, *RFF_ = nullptr, *RBF_ = nullptr;
+        tp::InputAction *LBB_ = nullptr, *LFB_ = nullptr, *RFB_ = nullptr, *RBB_ = nullptr;
+        tp::InputAction *Ability1_ = nullptr, *Ability2_ = nullptr;
+        tp::InputAction *Menu_ = nullptr, *LockCam_ = nullptr, *SavePoint_ = nullptr;
     };
 
     class MenuActions {
     public:
-        tp::InputAction& left() const { return *a_[0]; }
-        tp::InputAction& right() const { return *a_[1]; }
-        tp::InputAction& back123() const { return *a_[2]; }
-        tp::InputAction& Back() const { return *a_[3]; }
-        tp::InputAction& StartMenu() const { return *a_[4]; }
-        tp::InputAction& Confirm() const { return *a_[5]; }
+        tp::InputAction& left() const { return *left_; }
+        tp::InputAction& right() const { return *right_; }
+        tp::InputAction& back123() const { return *back123_; }
+        tp::InputAction& Back() const { return *Back_; }
+        tp::InputAction& StartMenu() const { return *StartMenu_; }
+        tp::InputAction& Confirm() const { return *Confirm_; }
         void Enable() { map_->Enable(); }
         void Disable() { map_->Disable(); }
         bool enabled() const { return map_->enabled(); }
@@ -67,17 +73,25 @@ public:
     private:
         friend class ChairControl;
         tp::InputActionMap* map_ = nullptr;
-        std::array<tp::InputAction*, 6> a_{};
+        tp::InputAction *left_ = nullptr, *right_ = nullptr, *back123_ = nullptr;
+        tp::InputAction *Back_ = nullptr, *StartMenu_ = nullptr, *Confirm_ = nullptr;
     };
 
     ChairActions Chair;
     MenuActions Menu;
 
-    // Key numbers 0..9: LBF, LFF, RFF, RBF, LBB, LFB, RFB, RBB, Ability1, Ability2.
+    // Key numbers 0..9 are the game's public numbering of the rebindable chair
+    // actions (stored records use it): LBF, LFF, RFF, RBF, LBB, LFB, RFB, RBB,
+    // Ability1, Ability2. keyActionNames() is the one table from number to name.
     static constexpr int kKeyCount = 10;
     static const std::array<const char*, kKeyCount>& keyActionNames();
     // The action of a key number; null outside 0..9.
     tp::InputAction* rebindableAction(int key) const;
+    // Index, within the key's action, of its keyboard binding (the one a player
+    // rebinds and the stored record overrides); -1 outside 0..9.
+    int keyboardBinding(int key) const;
+    // The first plain (non-composite) keyboard binding of an action; -1 if none.
+    static int keyboardBindingOf(const tp::InputAction& action);
     // The ten default key-binding texts (each action's keyboard binding with its
     // default path), for the first-run screen to fill `remapping` with.
     static std::vector<std::string> defaultRemapping();
@@ -97,7 +111,11 @@ public:
     tp::InputActionAsset& asset() const { return *asset_; }
 
 private:
+    void resolveActions();
+
     std::unique_ptr<tp::InputActionAsset> asset_;
+    std::array<tp::InputAction*, kKeyCount> keys_{};
+    std::array<int, kKeyCount> keyboardBindings_{};
 };
 
 }  // namespace tetrapod

@@ -13,8 +13,6 @@ namespace tetrapod {
 
 namespace {
 
-constexpr int kKeyboardBinding = 1;  // binding 0 is the gamepad's, 1 the keyboard's
-
 // The record's array, made whole: absent or short arrays get the default texts
 // for the missing keys (what the first-run screen would have written).
 std::vector<std::string>& remapping() {
@@ -100,19 +98,27 @@ void KeyRebinding::keyrebind(int key) {
 }
 
 void KeyRebinding::RemapButtonClicked(tp::InputAction& actionToRebind, int key) {
-    if (key < 0 || key >= ChairControl::kKeyCount || actionToRebind.bindings().size() <= size_t(kKeyboardBinding)) {
+    if (key < 0 || key >= ChairControl::kKeyCount) {
         tp::Log::error("RemapButtonClicked: no rebindable key " + std::to_string(key));
         return;
     }
+    // The stored entry of a key is re-applied to that key's action, so another
+    // action's choice would land on the wrong one.
+    if (&actionToRebind != controls_.rebindableAction(key)) {
+        tp::Log::error("RemapButtonClicked: " + actionToRebind.qualifiedName() + " is not the action of key " +
+                       std::to_string(key));
+        return;
+    }
+    const int binding = controls_.keyboardBinding(key);
     if (rebindOperation) rebindOperation->dispose();  // an unfinished rebinding is abandoned
 
     // An empty or damaged entry hands over the action's default keyboard key.
     const auto& r = PlayerDataControl::playerdata.remapping;
     std::string origin = r && size_t(key) < r->size() ? firstPath((*r)[size_t(key)]) : std::string();
-    if (origin.empty()) origin = actionToRebind.bindings()[kKeyboardBinding].path;
+    if (origin.empty()) origin = actionToRebind.bindings()[size_t(binding)].path;
 
     tp::InputAction* action = &actionToRebind;
-    auto op = tp::RebindingOperation::create(actionToRebind, kKeyboardBinding);
+    auto op = tp::RebindingOperation::create(actionToRebind, binding);
     op->withControlsExcluding("<Mouse>")
         .onMatchWaitForAnother(0.1f)
         .onComplete([this, action, key, origin](tp::RebindingOperation& done) {

@@ -53,8 +53,9 @@ public:
 
     // Key number 0..9; others are logged and ignored.
     void keyrebind(int key);
-    // Starts the interactive rebinding of the action's keyboard binding (binding
-    // 1). The chair map must be disabled first.
+    // Starts the interactive rebinding of the keyboard binding of key `key`'s
+    // action (`actionToRebind`; another action is refused). The chair map must
+    // be disabled first.
     void RemapButtonClicked(tp::InputAction& actionToRebind, int key);
     // Stores the chosen control (a gamepad control is not stored), swapping with
     // the entry that held it, saves the record and re-applies all overrides.

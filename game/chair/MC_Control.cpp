@@ -1,5 +1,8 @@
 #include "game/chair/MC_Control.h"
 
+#include <stdexcept>
+#include <string_view>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -24,28 +27,48 @@ void MC_Control::awake() {
     wire();
 }
 
+namespace {
+
+// What each rebindable chair action does when pressed and when let go, by the
+// action's name; key numbers reach it through ChairControl::keyActionNames().
+struct KeyCommand {
+    const char* action;
+    void (MC_Control::*performed)();
+    void (MC_Control::*released)();
+};
+constexpr KeyCommand kKeyCommands[] = {
+    {"LBF", &MC_Control::LBF, &MC_Control::LBN1},           {"LFF", &MC_Control::LFF, &MC_Control::LFN1},
+    {"RFF", &MC_Control::RFF, &MC_Control::RFN1},           {"RBF", &MC_Control::RBF, &MC_Control::RBN1},
+    {"LBB", &MC_Control::LBB, &MC_Control::LBN2},           {"LFB", &MC_Control::LFB, &MC_Control::LFN2},
+    {"RFB", &MC_Control::RFB, &MC_Control::RFN2},           {"RBB", &MC_Control::RBB, &MC_Control::RBN2},
+    {"Ability1", &MC_Control::Ability1, &MC_Control::AbNorm1}, {"Ability2", &MC_Control::Ability2, &MC_Control::AbNorm2},
+};
+
+// The command of key number `key`; null outside 0..9.
+const KeyCommand* keyCommand(int key) {
+    static const auto byKey = [] {
+        std::array<const KeyCommand*, ChairControl::kKeyCount> out{};
+        for (size_t k = 0; k < out.size(); ++k) {
+            std::string_view name = ChairControl::keyActionNames()[k];
+            for (const KeyCommand& c : kKeyCommands)
+                if (name == c.action) out[k] = &c;
+            if (!out[k]) throw std::logic_error("MC_Control: no command for the chair action " + std::string(name));
+        }
+        return out;
+    }();
+    return key >= 0 && key < ChairControl::kKeyCount ? byKey[size_t(key)] : nullptr;
+}
+
+}  // namespace
+
 void MC_Control::wire() {
+    for (int k = 0; k < ChairControl::kKeyCount; ++k) {
+        const KeyCommand* cmd = keyCommand(k);
+        tp::InputAction& action = *controls->rebindableAction(k);
+        action.onPerformed([this, cmd](const tp::InputCallbackContext&) { (this->*cmd->performed)(); });
+        action.onCancelled([this, cmd](const tp::InputCallbackContext&) { (this->*cmd->released)(); });
+    }
     auto& c = controls->Chair;
-    c.LBF().onPerformed([this](const tp::InputCallbackContext&) { LBF(); });
-    c.LFF().onPerformed([this](const tp::InputCallbackContext&) { LFF(); });
-    c.RFF().onPerformed([this](const tp::InputCallbackContext&) { RFF(); });
-    c.RBF().onPerformed([this](const tp::InputCallbackContext&) { RBF(); });
-    c.LBF().onCancelled([this](const tp::InputCallbackContext&) { movesave(kForward, false, 0); });
-    c.LFF().onCancelled([this](const tp::InputCallbackContext&) { movesave(kForward, false, 1); });
-    c.RFF().onCancelled([this](const tp::InputCallbackContext&) { movesave(kForward, false, 2); });
-    c.RBF().onCancelled([this](const tp::InputCallbackContext&) { movesave(kForward, false, 3); });
-    c.LBB().onPerformed([this](const tp::InputCallbackContext&) { LBB(); });
-    c.LFB().onPerformed([this](const tp::InputCallbackContext&) { LFB(); });
-    c.RFB().onPerformed([this](const tp::InputCallbackContext&) { RFB(); });
-    c.RBB().onPerformed([this](const tp::InputCallbackContext&) { RBB(); });
-    c.LBB().onCancelled([this](const tp::InputCallbackContext&) { movesave(kBackward, false, 0); });
-    c.LFB().onCancelled([this](const tp::InputCallbackContext&) { movesave(kBackward, false, 1); });
-    c.RFB().onCancelled([this](const tp::InputCallbackContext&) { movesave(kBackward, false, 2); });
-    c.RBB().onCancelled([this](const tp::InputCallbackContext&) { movesave(kBackward, false, 3); });
-    c.Ability1().onPerformed([this](const tp::InputCallbackContext&) { Ability1(); });
-    c.Ability1().onCancelled([this](const tp::InputCallbackContext&) { AbNorm1(); });
-    c.Ability2().onPerformed([this](const tp::InputCallbackContext&) { Ability2(); });
-    c.Ability2().onCancelled([this](const tp::InputCallbackContext&) { AbNorm2(); });
     c.LockCam().onPerformed([this](const tp::InputCallbackContext&) {
         tp::Log::info("LockCam");
         LockCam();
@@ -216,26 +239,11 @@ void MC_Control::ControlTrigger(bool a) {
 }
 
 void MC_Control::MobileButtonPerformed(int num) {
-    switch (num) {
-        case 0: LBF(); break;
-        case 1: LFF(); break;
-        case 2: RFF(); break;
-        case 3: RBF(); break;
-        case 4: LBB(); break;
-        case 5: LFB(); break;
-        case 6: RFB(); break;
-        case 7: RBB(); break;
-        case 8: Ability1(); break;
-        case 9: Ability2(); break;
-        default: break;
-    }
+    if (const KeyCommand* cmd = keyCommand(num)) (this->*cmd->performed)();
 }
 
 void MC_Control::MobileButtonRelease(int num) {
-    if (num >= 0 && num <= 3) movesave(kForward, false, num);
-    else if (num >= 4 && num <= 7) movesave(kBackward, false, num - 4);
-    else if (num == 8) AbNorm1();
-    else if (num == 9) AbNorm2();
+    if (const KeyCommand* cmd = keyCommand(num)) (this->*cmd->released)();
 }
 
 void MC_Control::keyrebind(int key) {

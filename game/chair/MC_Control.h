@@ -121,6 +121,8 @@ public:
     void SetSavePoint();
     void LockCam();
     void ControlTrigger(bool a);
+    // The on-screen buttons: key numbers 0..9 (ChairControl::keyActionNames),
+    // pressed and let go; other numbers do nothing.
     void MobileButtonPerformed(int num);
     void MobileButtonRelease(int num);
     // Rebinding of the ten chair keys, through the shared implementation.

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "engine/input/input.h"
 #include "engine/platform/event_pump.h"
@@ -108,13 +110,14 @@ TEST_F(ChairControlTest, DocumentHoldsBothMapsWithTheirBindingsInOrder) {
     EXPECT_EQ(chairOrder, (V{"LBF", "LFF", "RFF", "RBF", "LBB", "LFB", "RFB", "RBB", "Ability1", "Ability2", "Menu",
                              "LockCam", "SavePoint"}));
     auto doc = nlohmann::json::parse(ChairControlDocument());
-    for (auto& b : doc["maps"][1]["bindings"]) menuBindingOrder.push_back(b["action"]);
+    for (auto& m : doc["maps"])
+        if (m["name"] == "Menu")
+            for (auto& b : m["bindings"]) menuBindingOrder.push_back(b["action"]);
     EXPECT_EQ(menuBindingOrder, (V{"left", "left", "right", "right", "back123", "StartMenu", "StartMenu", "Confirm",
                                    "Confirm", "Back", "Back"}));
-    auto& sp = c.Chair.SavePoint().bindings()[1];
-    EXPECT_EQ(sp.name, "Button With One Modifier");
-    EXPECT_EQ(c.Chair.SavePoint().bindings()[2].name, "Modifier");
-    EXPECT_EQ(c.Chair.SavePoint().bindings()[3].name, "Button");
+    V savePointParts;
+    for (auto& b : c.Chair.SavePoint().bindings()) savePointParts.push_back(b.name);
+    EXPECT_EQ(savePointParts, (V{"", "Button With One Modifier", "Modifier", "Button"}));
 }
 
 TEST_F(ChairControlTest, DefaultTextsNameTheFixedKeyboardBindings) {
@@ -128,39 +131,81 @@ TEST_F(ChairControlTest, DefaultTextsNameTheFixedKeyboardBindings) {
     ChairControl c;
     auto defaults = ChairControl::defaultRemapping();
     ASSERT_EQ(defaults.size(), 10u);
+    const char* names[] = {"LBF", "LFF", "RFF", "RBF", "LBB", "LFB", "RFB", "RBB", "Ability1", "Ability2"};
     for (int k = 0; k < 10; ++k) {
         tp::InputAction& a = *c.rebindableAction(k);
-        EXPECT_EQ(a.bindings()[1].id, ids[k]) << a.name();
-        std::string keyboardPath = a.bindings()[1].path;
+        EXPECT_EQ(a.name(), names[k]) << "key numbers are stored: their order never changes";
+        ASSERT_GE(c.keyboardBinding(k), 0) << a.name();
+        const tp::InputBinding& keyboard = a.bindings()[size_t(c.keyboardBinding(k))];
+        EXPECT_EQ(keyboard.id, ids[k]) << a.name();
+        EXPECT_EQ(keyboard.path.rfind("<Keyboard>/", 0), 0u) << a.name();
+        std::string keyboardPath = keyboard.path;
         ASSERT_TRUE(a.loadBindingOverridesFromJson(defaults[size_t(k)]));
-        EXPECT_EQ(a.bindings()[1].effectivePath(), keyboardPath) << "a default text re-states the default key";
+        EXPECT_EQ(keyboard.effectivePath(), keyboardPath) << "a default text re-states the default key";
         EXPECT_EQ(a.saveBindingOverridesAsJson(), defaults[size_t(k)]) << "and exports in the same layout";
     }
     EXPECT_EQ(c.rebindableAction(10), nullptr);
     EXPECT_EQ(c.rebindableAction(-1), nullptr);
+    EXPECT_EQ(c.keyboardBinding(10), -1);
 }
 
-TEST_F(ChairControlTest, DocumentMissingAMapOrActionFailsCreation) {
-    auto without = [](int map, const char* action) {
-        auto doc = nlohmann::json::parse(ChairControlDocument());
-        auto& maps = doc["maps"];
+TEST_F(ChairControlTest, DamagedDocumentOrOneMissingWhatTheGameUsesFailsCreationNamingIt) {
+    using nlohmann::json;
+    auto mapOf = [](json& doc, const char* name) -> json& {
+        for (auto& m : doc["maps"])
+            if (m["name"] == name) return m;
+        throw std::logic_error(name);
+    };
+    // Removes an action and its bindings; a null action removes the whole map.
+    auto without = [&](const char* map, const char* action) {
+        auto doc = json::parse(ChairControlDocument());
         if (!action) {
-            maps.erase(size_t(map));
+            auto& maps = doc["maps"];
+            for (size_t i = 0; i < maps.size(); ++i)
+                if (maps[i]["name"] == map) maps.erase(i);
             return doc.dump();
         }
-        auto& acts = maps[size_t(map)]["actions"];
-        for (size_t i = 0; i < acts.size(); ++i)
-            if (acts[i]["name"] == action) acts.erase(i);
-        auto& bs = maps[size_t(map)]["bindings"];
-        nlohmann::json kept = nlohmann::json::array();
-        for (auto& b : bs)
-            if (b["action"] != action) kept.push_back(b);
-        bs = kept;
+        json& m = mapOf(doc, map);
+        json acts = json::array(), bindings = json::array();
+        for (auto& a : m["actions"])
+            if (a["name"] != action) acts.push_back(a);
+        for (auto& b : m["bindings"])
+            if (b["action"] != action) bindings.push_back(b);
+        m["actions"] = acts;
+        m["bindings"] = bindings;
         return doc.dump();
     };
-    EXPECT_THROW(ChairControl(without(1, nullptr)), tp::InputError);
-    EXPECT_THROW(ChairControl(without(0, "RBB")), tp::InputError);
-    EXPECT_THROW(ChairControl(without(1, "back123")), tp::InputError);
+    // LFB keeps only its gamepad binding: nothing for a player to rebind.
+    auto noKeyboard = [&] {
+        auto doc = json::parse(ChairControlDocument());
+        json& m = mapOf(doc, "Chair");
+        json bindings = json::array();
+        for (auto& b : m["bindings"])
+            if (b["action"] != "LFB" || b["path"].get<std::string>().rfind("<Keyboard>", 0) != 0) bindings.push_back(b);
+        m["bindings"] = bindings;
+        return doc.dump();
+    };
+    std::string text(ChairControlDocument());
+    struct Case {
+        std::string document;
+        std::string named;  // the error message names it
+    } cases[] = {
+        {without("Menu", nullptr), "'Menu'"},
+        {without("Chair", "RBB"), "'Chair/RBB'"},
+        {without("Chair", "SavePoint"), "'Chair/SavePoint'"},
+        {without("Menu", "back123"), "'Menu/back123'"},
+        {noKeyboard(), "Chair/LFB"},
+        {text.substr(0, text.size() / 2), "not valid JSON"},
+        {"[]", "not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ChairControl controls(c.document);
+            ADD_FAILURE() << "accepted a document without " << c.named;
+        } catch (const tp::InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
     EXPECT_NO_THROW(ChairControl{ChairControlDocument()});
 }
 
@@ -183,7 +228,7 @@ TEST_F(ChairControlTest, MapsReportOnlyWhileEnabledAndInstancesShareNothing) {
                                                         "Menu/back123-", "Menu/Back-"}));
 
     // An override on one instance leaves the other on its defaults.
-    ASSERT_TRUE(chair.Chair.LFF().applyBindingOverride(1, "<Keyboard>/x"));
+    ASSERT_TRUE(chair.Chair.LFF().applyBindingOverride(chair.keyboardBinding(1), "<Keyboard>/x"));
     menu.Chair.Enable();
     pad.tap("<Keyboard>/x");
     EXPECT_EQ(chairLog.take(), (std::vector<std::string>{"Chair/LFF+", "Chair/LFF-"}));

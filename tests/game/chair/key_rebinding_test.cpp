@@ -22,6 +22,10 @@ std::string entry(int key, const char* path) {
     return kb->toJson();
 }
 
+const std::string& keyboardPathOf(const ChairControl& c, int key) {
+    return c.rebindableAction(key)->bindings()[size_t(c.keyboardBinding(key))].effectivePath();
+}
+
 std::string storedPath(int key) {
     auto kb = keybind::fromJson((*PlayerDataControl::playerdata.remapping)[size_t(key)]);
     return kb ? kb->bindings[0].path : "<damaged>";
@@ -59,7 +63,7 @@ struct RebindTest : ::testing::Test {
         frame(0.2);
     }
     bool saved() const { return fs::exists(dir / "save.sa") && fs::exists(dir / "savebackup.sa"); }
-    const std::string& keyboardPath(int key) { return controls->rebindableAction(key)->bindings()[1].effectivePath(); }
+    const std::string& keyboardPath(int key) { return keyboardPathOf(*controls, key); }
 
     fs::path dir;
     double now = 0;
@@ -90,8 +94,8 @@ TEST_F(RebindTest, RebindingToAnotherActionsKeySwapsBothEntries) {
     PlayerDataControl::Load();
     ChairControl fresh;
     KeyRebinding::loadStoredOverrides(fresh);
-    EXPECT_EQ(fresh.Chair.LFF().bindings()[1].effectivePath(), "<Keyboard>/q");
-    EXPECT_EQ(fresh.Chair.LBF().bindings()[1].effectivePath(), "<Keyboard>/w");
+    EXPECT_EQ(keyboardPathOf(fresh, 1), "<Keyboard>/q");
+    EXPECT_EQ(keyboardPathOf(fresh, 0), "<Keyboard>/w");
 }
 
 TEST_F(RebindTest, AFreeKeyChangesOnlyTheReboundEntry) {
@@ -149,7 +153,12 @@ TEST_F(RebindTest, EnabledMapEscapeAndBadKeysStoreNothing) {
 
     rebinding->keyrebind(10);
     rebinding->keyrebind(-1);
+    // Key 0's entry re-applies to LBF, so a choice made on another action is refused.
+    rebinding->RemapButtonClicked(controls->Chair.Menu(), 0);
+    rebinding->RemapButtonClicked(controls->Chair.LFF(), 0);
+    choose("<Keyboard>/x");
     EXPECT_EQ(storedPath(0), "<Keyboard>/q");
+    EXPECT_EQ(storedPath(1), "<Keyboard>/w");
     EXPECT_EQ(labelRefreshes, 0);
 }
 
@@ -158,7 +167,7 @@ TEST_F(RebindTest, MenuInstancesKeepDefaultsWhileTheChairCarriesOverrides) {
     rebinding->loadStoredOverrides();
     ChairControl menus;  // a menu's own instance: nobody loads overrides into it
     EXPECT_EQ(keyboardPath(1), "<Keyboard>/k");
-    EXPECT_EQ(menus.Chair.LFF().bindings()[1].effectivePath(), "<Keyboard>/w");
+    EXPECT_EQ(keyboardPathOf(menus, 1), "<Keyboard>/w");
     for (auto& m : menus.maps())
         for (auto& a : m->actions())
             for (auto& b : a->bindings()) EXPECT_FALSE(b.hasOverride()) << a->qualifiedName();
@@ -168,7 +177,7 @@ TEST_F(RebindTest, DamagedOrMissingEntriesFallBackToDefaults) {
     auto& r = *PlayerDataControl::playerdata.remapping;
     r[0] = "{not json";
     r[2] = R"({"bindings":[]})";
-    controls->Chair.LBF().applyBindingOverride(1, "<Keyboard>/m");
+    controls->Chair.LBF().applyBindingOverride(controls->keyboardBinding(0), "<Keyboard>/m");
     rebinding->loadStoredOverrides();
     EXPECT_EQ(keyboardPath(0), "<Keyboard>/m") << "a damaged entry changes nothing";
 
