@@ -1,7 +1,12 @@
 #include "engine/core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define TETRAPOD_HAVE_MMAP 1
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +18,58 @@
 #include "engine/core/log.h"
 
 namespace tp {
+
+FileBytes::~FileBytes() {
+#ifdef TETRAPOD_HAVE_MMAP
+    if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
+#endif
+}
+
+std::shared_ptr<const FileBytes> FileBytes::open(const std::string& path, std::string* error, size_t maxBytes,
+                                                 Access access) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<const FileBytes> {
+        if (error) *error = path + ": " + why;
+        return nullptr;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes)
+        return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    const size_t size = size_t(st.st_size);
+    std::shared_ptr<FileBytes> out(new FileBytes());
+#ifdef TETRAPOD_HAVE_MMAP
+    if (access == Access::MapOrRead && size > 0) {
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            out->data_ = static_cast<const uint8_t*>(p);
+            out->size_ = size;
+            out->mapped_ = true;
+            return out;
+        }
+    }
+#else
+    (void)access;
+#endif
+    out->buffer_.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, out->buffer_.data() + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::strerror(errno));
+        if (n == 0) return fail("shorter than its reported size");
+        done += size_t(n);
+    }
+    out->data_ = out->buffer_.data();
+    out->size_ = size;
+    return out;
+}
 
 std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "engine/core/file_io.h"
@@ -14,12 +15,40 @@ namespace tp {
 namespace {
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr size_t kMaxFontFileBytes = 128u << 20;
+
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// stb_truetype trusts the offsets a file states. Check a face's table
+// directory, every table it lists and the character map's subtables against
+// the file size first, so a truncated or damaged file is refused instead of
+// read past its end.
+bool faceTablesInside(const uint8_t* d, size_t size, size_t off) {
+    if (off > size || size - off < 12) return false;
+    const size_t tables = be16(d + off + 4);
+    if (tables == 0 || (size - off - 12) / 16 < tables) return false;
+    bool hasCmap = false;
+    for (size_t i = 0; i < tables; ++i) {
+        const uint8_t* rec = d + off + 12 + 16 * i;
+        const uint64_t start = be32(rec + 8), length = be32(rec + 12);
+        if (start + length > size) return false;
+        if (std::memcmp(rec, "cmap", 4) != 0) continue;
+        hasCmap = true;
+        if (length < 4) return false;
+        const uint64_t subtables = be16(d + start + 2);
+        if (4 + 8 * subtables > length) return false;
+        for (uint64_t k = 0; k < subtables; ++k)
+            if (be32(d + start + 4 + 8 * k + 4) + uint64_t(8) > length) return false;
+    }
+    return hasCmap;
+}
 
 struct FaceRegistry {
     std::vector<std::unique_ptr<FontFace>> faces;
     std::map<std::pair<std::string, std::string>, FontFace*> byRef;
     std::map<std::pair<std::string, std::string>, bool> failed;
-    std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> files;
+    std::map<std::string, std::weak_ptr<const FileBytes>> files;
 };
 FaceRegistry& registry() {
     static FaceRegistry r;
@@ -67,44 +96,54 @@ FontFace* FontFace::load(const FontFaceRef& want) {
         r.failed[key] = true;
         return nullptr;
     };
-    // Several references may name faces of one collection; read each file once.
-    auto& bytesRef = r.files[want.file];
-    if (!bytesRef) {
-        auto text = readFile(want.file, 128u << 20);
-        if (!text) return fail("cannot read " + want.file);
-        bytesRef = std::make_shared<std::vector<uint8_t>>(text->begin(), text->end());
+    // Faces of one collection share one mapping of the file; it goes away with
+    // the last face that uses it.
+    std::shared_ptr<const FileBytes> file = r.files[want.file].lock();
+    if (!file) {
+        std::string error;
+        file = FileBytes::open(want.file, &error, kMaxFontFileBytes);
+        if (!file) return fail("cannot read " + error);
     }
-    const std::vector<uint8_t>& bytes = *bytesRef;
-    int count = bytes.size() < 12 ? 0 : stbtt_GetNumberOfFonts(bytes.data());
+    const uint8_t* bytes = file->data();
+    const size_t size = file->size();
+    int count = size < 12 ? 0 : stbtt_GetNumberOfFonts(bytes);
     if (count <= 0) return fail(want.file + " is not a font file");
+    if (size_t(count) > (size - 12) / 4) return fail(want.file + " is damaged (its face list runs past the end)");
 
-    auto info = std::make_shared<stbtt_fontinfo>();
-    int chosen = -1;
+    int chosen = -1, damaged = 0;
     std::string family;
     for (int i = 0; i < count && chosen < 0; ++i) {
-        int off = stbtt_GetFontOffsetForIndex(bytes.data(), i);
+        int off = stbtt_GetFontOffsetForIndex(bytes, i);
         stbtt_fontinfo probe;
-        if (off < 0 || !stbtt_InitFont(&probe, bytes.data(), off)) continue;
+        if (off < 0 || !faceTablesInside(bytes, size, size_t(off)) || !stbtt_InitFont(&probe, bytes, off)) {
+            ++damaged;
+            continue;
+        }
         std::string fam = nameString(probe, 1), typo = nameString(probe, 16);
         if (want.family.empty() || fam == want.family || typo == want.family) {
             chosen = i;
             family = fam.empty() ? typo : fam;
         }
     }
+    if (chosen < 0 && damaged == count) return fail(want.file + " is damaged (truncated or corrupt tables)");
     if (chosen < 0) return fail("no face of family '" + want.family + "' in " + want.file);
 
     auto face = std::unique_ptr<FontFace>(new FontFace());
-    face->data_ = bytesRef;
-    stbtt_InitFont(info.get(), bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), chosen));
+    auto info = std::make_shared<stbtt_fontinfo>();
+    stbtt_InitFont(info.get(), bytes, stbtt_GetFontOffsetForIndex(bytes, chosen));
+    face->file_ = file;
     face->info_ = info;
     face->family_ = family;
     face->id_ = int(r.faces.size());
     stbtt_GetFontVMetrics(info.get(), &face->ascent_, &face->descent_, &face->lineGap_);
+    r.files[want.file] = file;
     FontFace* raw = face.get();
     r.faces.push_back(std::move(face));
     r.byRef[key] = raw;
     return raw;
 }
+
+const FileBytes* FontFace::fileBytes() const { return file_.get(); }
 
 FontFace* FontFace::byId(int id) {
     auto& r = registry();

@@ -1,7 +1,8 @@
 #pragma once
 // Fonts: an ordered list of faces searched for each character, so one label
 // mixes Latin and CJK text. Faces are found in font files by family name (a
-// .ttc collection holds several) and are loaded once per process.
+// .ttc collection holds several) and are loaded once per process; a font file
+// is mapped (or read once), never copied, and its faces share that one copy.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@ struct FontFaceRef {
     static FontFaceRef notoSansCjkJp();
 };
 
+class FileBytes;
 class FontFace;
 
 // Where one character of one size sits in the glyph atlas.
@@ -86,6 +88,8 @@ public:
     float descent(int pixelSize) const;  // negative
     float lineGap(int pixelSize) const;
     const void* info() const { return info_.get(); }  // stbtt_fontinfo
+    // The font file's bytes, shared by every face of the same file.
+    const FileBytes* fileBytes() const;
 
     ~FontFace();
 
@@ -93,7 +97,7 @@ private:
     FontFace() = default;
     int id_ = -1;
     std::string family_;
-    std::shared_ptr<const std::vector<uint8_t>> data_;
+    std::shared_ptr<const FileBytes> file_;
     std::shared_ptr<void> info_;
     int ascent_ = 0, descent_ = 0, lineGap_ = 0;
 };
