@@ -31,6 +31,7 @@ const TextLayout& Text::layoutFor(const UiRect& screen, float pixelsPerUnit) {
     if (!same) {
         layoutText(f, text_, s, layout_);
         key_ = {text_, &f, f.version(), s, true};
+        ++layouts_;
     }
     layout_.scrollX = 0;
     if (keepInView >= 0 && !wrap && layout_.width > screen.w) {
@@ -40,12 +41,30 @@ const TextLayout& Text::layoutFor(const UiRect& screen, float pixelsPerUnit) {
     return layout_;
 }
 
+void Text::buildQuads(uint32_t rgba) {
+    corners_.clear();
+    runs_.clear();
+    const TextLayout& l = layout_;
+    for (const LaidGlyph& g : l.glyphs) {
+        UiRect r{g.x0 + l.scrollX, g.y0, g.x1 - g.x0, g.y1 - g.y0};
+        if (!g.page || r.w <= 0 || r.h <= 0) continue;
+        if (runs_.empty() || runs_.back().page != g.page)
+            runs_.push_back({g.page, uint32_t(corners_.size() / 4), 0});
+        ++runs_.back().quadCount;
+        corners_.resize(corners_.size() + 4);
+        UiDrawBuilder::corners(r, g.u0, g.v0, g.u1, g.v1, rgba, &corners_[corners_.size() - 4]);
+    }
+    quadKey_ = {layouts_, rgba, l.scrollX, true};
+    ++quadBuilds_;
+}
+
 void Text::populate(UiDrawBuilder& out, const UiRect& screen, UiColor mul, float pixelsPerUnit) {
     const TextLayout& l = layoutFor(screen, pixelsPerUnit);
     uint32_t rgba = (color * mul).rgba();
-    for (const LaidGlyph& g : l.glyphs)
-        if (g.page)
-            out.quad(g.page, {g.x0 + l.scrollX, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, rgba);
+    if ((rgba & 0xFF) == 0) return;  // fully transparent
+    if (!quadKey_.valid || quadKey_.layout != layouts_ || quadKey_.rgba != rgba || quadKey_.scrollX != l.scrollX)
+        buildQuads(rgba);
+    for (const QuadRun& run : runs_) out.quads(run.page, &corners_[size_t(run.firstQuad) * 4], run.quadCount);
 }
 
 void Text::reflect(TypeBuilder<Text>& t) {

@@ -1,9 +1,13 @@
 #pragma once
 // A text label. The font is shared (by default the interface font), so
-// switching its fallback list relays every label that uses it.
+// switching its fallback list relays every label that uses it. A label keeps
+// its layout and its glyph quads while its text, font, size, colour, box and
+// layout settings stay the same, so an unchanged label only copies them into
+// the frame's draw list.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/reflection.h"
 #include "engine/ui/font.h"
@@ -36,6 +40,11 @@ public:
     const TextLayout& layoutFor(const UiRect& screen, float pixelsPerUnit);
     Font& fontRef();
 
+    // How often this label was laid out and its quads rebuilt (both stay put
+    // while nothing changes).
+    uint64_t layoutCount() const { return layouts_; }
+    uint64_t quadBuildCount() const { return quadBuilds_; }
+
     static void reflect(TypeBuilder<Text>& t);
 
 private:
@@ -49,6 +58,22 @@ private:
         TextSettings s;
         bool valid = false;
     } key_;
+
+    void buildQuads(uint32_t rgba);
+    // The glyph quads of the current layout, as runs of consecutive quads on one atlas page.
+    struct QuadRun {
+        const UiTexture* page;
+        uint32_t firstQuad, quadCount;
+    };
+    std::vector<UiVertex> corners_;
+    std::vector<QuadRun> runs_;
+    struct QuadKey {
+        uint64_t layout = 0;
+        uint32_t rgba = 0;
+        float scrollX = 0;
+        bool valid = false;
+    } quadKey_;
+    uint64_t layouts_ = 0, quadBuilds_ = 0;
 };
 
 }  // namespace tp

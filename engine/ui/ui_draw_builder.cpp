@@ -36,15 +36,36 @@ void UiDrawBuilder::begin(const UiTexture* tex, uint32_t indexCount) {
     cmds.push_back(c);
 }
 
+void UiDrawBuilder::corners(UiRect r, float u0, float v0, float u1, float v1, uint32_t rgba, UiVertex out[4]) {
+    out[0] = {r.x, r.y, u0, v0, rgba};
+    out[1] = {r.right(), r.y, u1, v0, rgba};
+    out[2] = {r.right(), r.bottom(), u1, v1, rgba};
+    out[3] = {r.x, r.bottom(), u0, v1, rgba};
+}
+
 void UiDrawBuilder::quad(const UiTexture* tex, UiRect r, float u0, float v0, float u1, float v1, uint32_t rgba) {
     if (r.w <= 0 || r.h <= 0 || (rgba & 0xFF) == 0) return;
-    begin(tex, 6);
+    UiVertex v[4];
+    corners(r, u0, v0, u1, v1, rgba, v);
+    quads(tex, v, 1);
+}
+
+void UiDrawBuilder::quads(const UiTexture* tex, const UiVertex* v, size_t quadCount) {
+    if (quadCount == 0) return;
+    begin(tex, uint32_t(quadCount * 6));
     uint32_t b = uint32_t(list_.vertices.size());
-    list_.vertices.push_back({r.x, r.y, u0, v0, rgba});
-    list_.vertices.push_back({r.right(), r.y, u1, v0, rgba});
-    list_.vertices.push_back({r.right(), r.bottom(), u1, v1, rgba});
-    list_.vertices.push_back({r.x, r.bottom(), u0, v1, rgba});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list_.indices.push_back(b + i);
+    list_.vertices.insert(list_.vertices.end(), v, v + quadCount * 4);
+    size_t at = list_.indices.size();
+    list_.indices.resize(at + quadCount * 6);
+    uint32_t* out = list_.indices.data() + at;
+    for (size_t q = 0; q < quadCount; ++q, b += 4, out += 6) {
+        out[0] = b;
+        out[1] = b + 1;
+        out[2] = b + 2;
+        out[3] = b;
+        out[4] = b + 2;
+        out[5] = b + 3;
+    }
 }
 
 void UiDrawBuilder::fan(const UiTexture* tex, const UiVertex* pts, int count) {
