@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
@@ -24,25 +23,11 @@ void ImpactSound::onContactBegin(const tp::Contact&) {
 void ImpactSound::playsound(float force) {
     isbottom = false;
     float volume = impactVolume(force, fullVolumeSpeed(), PlayerDataControl::playerdata.usersetting.soundvolume);
-    auto* src = gameObject().addComponent<tp::AudioSource>();
-    src->clip = clip;
-    src->volume = volume;
-    src->play();
-    audioSources.push_back(src);
+    audioSources.play(*this, clip, volume);
     ++played_;
-    float length = clip ? clip->length() : 0.0f;
-    invoke("checkendedSource", length + 0.05f, [this] { checkendedSource(); });
     invoke("doublecancel", 0.1f, [this] { doublecancel(); });
 }
 
-void ImpactSound::checkendedSource() {
-    for (auto it = audioSources.begin(); it != audioSources.end(); ++it) {
-        tp::AudioSource* src = it->get();
-        if (src && src->isPlaying()) continue;
-        audioSources.erase(it);
-        if (src) gameObject().world().destroy(src);
-        return;
-    }
-}
+void ImpactSound::checkendedSource() { audioSources.removeOneFinished(gameObject().world()); }
 
 }  // namespace tetrapod

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/one_shot_players.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/reflection.h"
@@ -21,7 +22,8 @@ class ImpactSound : public tp::Component {
 public:
     bool isbottom = false;                           // scene: the part may sound now
     std::shared_ptr<const tp::AudioClip> clip;       // scene: the impact sound
-    std::vector<tp::Ref<tp::AudioSource>> audioSources;
+    // The knocks still sounding; each is removed 0.05 s (scaled) after its clip ends.
+    tp::OneShotPlayers audioSources{{0.05f, tp::TimeKind::Scaled, "checkendedSource"}};
 
     // Speed (m/s) at which the sound reaches the full sound volume.
     virtual float fullVolumeSpeed() const { return 0.8f; }

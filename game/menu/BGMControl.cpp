@@ -127,29 +127,13 @@ void BGMControl::playsound(const std::string& name) {
         tp::Log::warning("BGMControl: sound \"" + name + "\" has no clip");
         return;
     }
-    const Clip& clip = sounds[size_t(index)];
-    auto* src = gameObject().addComponent<tp::AudioSource>();
-    src->clip = clip;
+    float pitch = 1;
     if (index == 0 && pitched) {
-        src->pitch = shiftpitch;
+        pitch = shiftpitch;
         pitched = false;
     }
-    // Sounds play on real time, so the clean-up does too: effects played while
-    // the game is paused are removed all the same.
-    wait(clip->length() + 0.1f, [this] { checkendedSource(); }, tp::TimeKind::Real);
-    src->volume = percent(PlayerDataControl::playerdata.usersetting.soundvolume);
-    src->play();
-    audioSources.push_back(src);
-}
-
-void BGMControl::checkendedSource() {
-    for (auto it = audioSources.begin(); it != audioSources.end(); ++it) {
-        tp::AudioSource* src = it->get();
-        if (src && src->isPlaying()) continue;
-        audioSources.erase(it);
-        if (src) gameObject().world().destroy(src);
-        return;
-    }
+    audioSources.play(*this, sounds[size_t(index)], percent(PlayerDataControl::playerdata.usersetting.soundvolume),
+                      pitch);
 }
 
 void BGMControl::SetBGMs(int id) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/one_shot_players.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/reflection.h"
@@ -30,7 +31,10 @@ public:
     std::vector<Clip> BGMs;    // scene: the music tracks
     std::vector<Clip> sounds;  // scene: the effect clips in the order of effectNames()
     tp::Ref<tp::AudioSource> AS;                       // the music player
-    std::vector<tp::Ref<tp::AudioSource>> audioSources;  // live effect players, oldest first
+    // Live effect players, oldest first. Effects play on real time, so their
+    // clean-up (0.1 s after each clip) runs on real time too: effects played
+    // while the game is paused are removed all the same.
+    tp::OneShotPlayers audioSources{{0.1f, tp::TimeKind::Real, ""}};
     float volumeratio = 1;            // fade factor of the music, 1 when not fading
     float shiftpitch = 1.4983071f;    // seven semitones up
     bool pitched = false;             // the next "low" plays at shiftpitch
@@ -65,7 +69,6 @@ public:
 private:
     void randomMusic();
     void playMusic();
-    void checkendedSource();
     float musicVolume() const;
 
     bool fading_ = false;
