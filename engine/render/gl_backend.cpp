@@ -346,7 +346,10 @@ void GlRenderBackend::ensureShadowMap(int size) {
     shadowSize_ = size;
     gl::GenTextures(1, &shadowTex_);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16-bit depth is plenty over the shadow distance and halves the largest
+    // buffer the renderer makes (16 MB at 2048 x 2048 with 32 bits).
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                   nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -607,10 +610,15 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     w = std::max(w, 1);
     h = std::max(h, 1);
     int level = QualitySettings::level();
-    ensureTargets(w, h, msaaSamplesForQuality(level));
+    const int samples = std::min(msaaSamplesForQuality(level), maxSamples_);
+    // Without multisampling the window is drawn directly (a full-screen copy
+    // costs llvmpipe about a quarter of the frame); screenshots draw offscreen.
+    // The offscreen target (two full-window buffers) is made only when used.
+    const bool direct = !offscreen && samples == 0;
+    if (!direct) ensureTargets(w, h, samples);
     stats.width = w;
     stats.height = h;
-    stats.msaaSamples = samples_;
+    stats.msaaSamples = samples;
     stats.objects = q.objectCount;
 
     for (const auto& m : q.meshes) {
@@ -647,9 +655,6 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     bool shadows = q.sun && q.sun->shadows && !q.casters.empty();
     if (shadows) drawShadowPass(q, stats, lightViewProj);
 
-    // Without multisampling the window is drawn directly (a full-screen copy
-    // costs llvmpipe about a quarter of the frame); screenshots draw offscreen.
-    bool direct = !offscreen && samples_ == 0;
     gl::BindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : sceneFbo_);
     gl::Viewport(0, 0, w, h);
     const Color& sky = q.settings.skyColor;
