@@ -28,13 +28,14 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/chair/MC_Control.h"
+#include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "tests/support/physics/bare_twin.h"
 
 namespace {
 
 constexpr float kStep = 0.02f;  // one frame per fixed step
-constexpr int kGroundLayer = 11;
+constexpr int kGroundLayer = tetrapod::PhysicsLayers::Ground;
 // Scenes are built afresh (off the clock) after this many measured steps, so
 // every measured step is within the scene's first seconds: walking chairs stay
 // in their lanes and pushing pairs stay face to face.
@@ -89,7 +90,7 @@ private:
 
 struct ChairScene {
     tp::World world;
-    tp::PhysicsWorld& physics = tp::installPhysics(world);
+    tp::PhysicsWorld& physics = tetrapod::PhysicsLayers::install(world);
     std::vector<tp::GameObject*> chairs;
     std::vector<int> types;
     std::function<void()> input;  // before every frame

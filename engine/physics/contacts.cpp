@@ -97,7 +97,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 void PhysicsWorld::Impl::dropIgnoredContacts() const {
     // The broadphase judged the bodies by their objects' layers; parts on child
     // objects of other layers are judged here, with the ignored pairs.
-    if (ignored.empty() && !layerMatrixEdited) return;
+    if (ignored.empty() && !layers.edited()) return;
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);

@@ -230,8 +230,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool ownershipDirty = true;
     bool anyShapeDirty = true;
     bool anyJointDirty = true;
-    uint32_t layerMask[32];
-    bool layerMatrixEdited = false;
+    LayerTable layers;
     std::set<PairKey> ignored;
 
     struct Hit {
@@ -278,7 +277,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     BodyRec* bodyOfObject(const btCollisionObject* o) const;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     void dropIgnoredContacts() const;
-    bool layersCollide(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
+    bool layersCollide(int a, int b) const { return layers.collides(a, b); }
 };
 
 }  // namespace tp

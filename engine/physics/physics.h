@@ -25,20 +25,19 @@ struct RaycastHit {
     GameObject* gameObject() const;  // the collider's object
 };
 
-// The 32 layers. Named ones: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast",
-// 4 "Water", 5 "UI", 8 "Chair", 9 "Leg", 10 "SavePoint", 11 "Ground", 12 "Stone".
+// The 32 layers. The engine names 0 "Default" and 2 "Ignore Raycast"; the
+// others are named per world (PhysicsWorld::registerLayer). Lookups by name
+// read the current world's table (the built-in names without physics).
 struct Layers {
     static constexpr int kCount = 32;
     static constexpr int kDefault = 0;
     static constexpr int kIgnoreRaycast = 2;
-    static constexpr int kLeg = 9;
-    static constexpr int kSavePoint = 10;
     static constexpr uint32_t kAll = 0xffffffffu;
     static constexpr uint32_t kDefaultRaycast = ~(1u << kIgnoreRaycast);
 
     static int nameToLayer(std::string_view name);  // -1 when no layer has the name
     static std::string_view layerToName(int layer);  // "" for unnamed or out of range
-    // Mask of the named layers; unknown names add nothing.
+    // Mask of the named layers; an unknown name logs an error and adds nothing.
     static uint32_t mask(std::initializer_list<std::string_view> names);
 };
 

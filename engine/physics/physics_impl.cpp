@@ -23,7 +23,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& p, World& w) : pw(p), world(w) {
     dyn->getPairCache()->setOverlapFilterCallback(this);
     fixedShape = std::make_unique<btEmptyShape>();
     fixedBody = std::make_unique<btRigidBody>(0, nullptr, fixedShape.get());
-    for (auto& m : layerMask) m = 0xffffffffu;
 }
 
 PhysicsWorld::Impl::~Impl() {

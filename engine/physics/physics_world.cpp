@@ -39,18 +39,16 @@ void PhysicsWorld::setSolverIterations(int n) {
     impl_->dyn->getSolverInfo().m_numIterations = iterations_;
 }
 
+const LayerTable& PhysicsWorld::layers() const { return impl_->layers; }
+
+void PhysicsWorld::registerLayer(int index, std::string_view name) { impl_->layers.add(index, name); }
+
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         Log::error("ignoreLayerCollision: layer out of range (0..31)");
         return;
     }
-    auto set = [&](int x, int y) {
-        if (ignore) impl_->layerMask[x] &= ~(1u << y);
-        else impl_->layerMask[x] |= 1u << y;
-    };
-    set(a, b);
-    set(b, a);
-    impl_->layerMatrixEdited = true;
+    impl_->layers.setCollides(a, b, !ignore);
     // Existing pairs are filtered again.
     for (auto& body : impl_->bodies) body->filterLayer = -1;
     for (auto& c : impl_->colliders) c->filterLayer = -1;

@@ -11,6 +11,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/physics/layer_table.h"
 #include "engine/physics/physics.h"
 
 namespace tp {
@@ -37,6 +38,10 @@ public:
     int solverIterations() const { return iterations_; }
     void setSolverIterations(int n);   // default 10
 
+    // Layer names and collision matrix of this world.
+    const LayerTable& layers() const;
+    // Names a layer (see LayerTable::add; throws LayerError on a conflict).
+    void registerLayer(int index, std::string_view name);
     void ignoreLayerCollision(int a, int b, bool ignore);
     bool getIgnoreLayerCollision(int a, int b) const;
     void ignoreCollision(Collider* a, Collider* b, bool ignore);

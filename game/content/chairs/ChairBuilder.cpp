@@ -12,13 +12,14 @@
 #include "game/course/ChairData.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/chairs/ChairSounds.h"
+#include "game/content/PhysicsLayers.h"
 
 namespace tetrapod {
 
 namespace {
 using tp::Vec3;
 
-constexpr int kSeatLayer = 8;  // "Chair"
+constexpr int kSeatLayer = PhysicsLayers::Chair;
 constexpr float kWheelRadius = 0.05f;
 constexpr float kBaseThickness = 0.04f;
 constexpr float kLiftGap = 0.23f;    // seat underside to base top with the lift at rest
@@ -157,7 +158,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
     for (int k = 0; k < 4; ++k) {
         std::string n = "Leg" + std::to_string(k);
         tp::GameObject* upper = world.createObject(n + "Upper", rigObj);
-        upper->setLayer(tp::Layers::kLeg);
+        upper->setLayer(PhysicsLayers::Leg);
         upper->transform().setLocalPosition(hips[k]);
         addBody(*upper, rig.segmentMass, group, true);
         addSegmentShape(*upper, rig.upperLength, rig.legRadius, rig.footFriction, rig.legColor);
@@ -165,7 +166,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         addLegLink(*upper, false);
 
         tp::GameObject* lower = world.createObject(n + "Lower", rigObj);
-        lower->setLayer(tp::Layers::kLeg);
+        lower->setLayer(PhysicsLayers::Leg);
         lower->transform().setLocalPosition(hips[k] - Vec3{0, rig.upperLength, 0});
         auto* lowerBody = addBody(*lower, rig.segmentMass, group, true);
         addSegmentShape(*lower, rig.lowerLength, rig.legRadius, rig.footFriction, rig.legColor);
@@ -178,7 +179,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
 
         if (wheeled) {
             tp::GameObject* wheel = world.createObject(n + "Wheel", rigObj);
-            wheel->setLayer(tp::Layers::kLeg);
+            wheel->setLayer(PhysicsLayers::Leg);
             wheel->transform().setLocalPosition(hips[k] - Vec3{0, rig.upperLength + rig.lowerLength, 0});
             addBody(*wheel, 0.2f, group, true);
             auto* roller = wheel->addComponent<tp::CapsuleCollider>();

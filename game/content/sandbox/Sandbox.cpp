@@ -18,6 +18,7 @@
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/chairs/ChairSounds.h"
+#include "game/content/PhysicsLayers.h"
 
 namespace tetrapod {
 
@@ -25,7 +26,7 @@ namespace {
 using tp::Color;
 using tp::Vec3;
 
-constexpr int kGroundLayer = 11;
+constexpr int kGroundLayer = PhysicsLayers::Ground;
 constexpr float kGroundHalf = 30;  // the visible ground, metres from the centre
 constexpr float kTile = 1;         // one checker tile: a metre, so motion reads at a glance
 
@@ -102,7 +103,7 @@ void addBlock(tp::World& world, const char* name, Vec3 pos, tp::Quat rot, Vec3 s
 void addBall(tp::World& world, int i, Vec3 pos, float radius) {
     tp::GameObject* ball = world.createObject("Ball" + std::to_string(i));
     ball->setTag("Stone");
-    ball->setLayer(12);
+    ball->setLayer(PhysicsLayers::Stone);
     ball->transform().setPosition(pos);
     auto* body = ball->addComponent<tp::RigidBody>();
     body->setMass(1.5f);

@@ -123,28 +123,71 @@ TEST(Triggers, ReportEnterAndStayWithoutPushing) {
     EXPECT_EQ(zoneProbe->maxPerStep, 1);
 }
 
-TEST(Layers, NamedLayersAndMasks) {
-    EXPECT_EQ(Layers::nameToLayer("Default"), 0);
-    EXPECT_EQ(Layers::nameToLayer("Ignore Raycast"), 2);
-    EXPECT_EQ(Layers::nameToLayer("Leg"), 9);
-    EXPECT_EQ(Layers::nameToLayer("SavePoint"), 10);
-    EXPECT_EQ(Layers::nameToLayer("nothing"), -1);
-    EXPECT_EQ(Layers::nameToLayer(""), -1);
-    EXPECT_EQ(Layers::layerToName(9), "Leg");
-    EXPECT_EQ(Layers::layerToName(40), "");
-    EXPECT_EQ(Layers::mask({"Leg", "SavePoint", "nothing"}), (1u << 9) | (1u << 10));
+constexpr int kLegLayer = 9, kPadLayer = 10;
+
+TEST(Layers, EachWorldNamesItsOwnLayers) {
+    PhysicsScene a, b;
+    a.physics.registerLayer(kLegLayer, "Leg");
+    a.physics.registerLayer(kPadLayer, "SavePoint");
+    b.physics.registerLayer(kLegLayer, "Wheel");
+    EXPECT_EQ(a.physics.layers().index("Default"), 0);
+    EXPECT_EQ(a.physics.layers().index("Ignore Raycast"), 2);
+    EXPECT_EQ(a.physics.layers().mask({"Leg", "SavePoint"}), (1u << 9) | (1u << 10));
+    EXPECT_EQ(b.physics.layers().find("Leg"), -1);
+    EXPECT_EQ(b.physics.layers().name(kLegLayer), "Wheel");
+    EXPECT_EQ(a.physics.layers().name(40), "");
+    {
+        WorldScope in(a.world);
+        EXPECT_EQ(Layers::nameToLayer("SavePoint"), 10);
+        EXPECT_EQ(Layers::layerToName(9), "Leg");
+        EXPECT_EQ(Layers::nameToLayer(""), -1);
+        EXPECT_EQ(Layers::mask({"Leg", "nothing"}), 1u << 9);  // logs the unknown name
+    }
+    {
+        WorldScope in(b.world);
+        EXPECT_EQ(Layers::nameToLayer("SavePoint"), -1);
+    }
+    // Registering the same name again is harmless; conflicts are refused and change nothing.
+    a.physics.registerLayer(kLegLayer, "Leg");
+    struct Bad {
+        int index;
+        const char* name;
+        const char* message;
+    };
+    for (const Bad& bad : {Bad{11, "Leg", "already layer 9"}, Bad{9, "Arm", "already named 'Leg'"},
+                           Bad{32, "Far", "out of range"}, Bad{-1, "Below", "out of range"}, Bad{13, "", "empty name"}}) {
+        SCOPED_TRACE(bad.name);
+        try {
+            a.physics.registerLayer(bad.index, bad.name);
+            ADD_FAILURE() << "accepted";
+        } catch (const LayerError& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(a.physics.layers().names(), "Default, Ignore Raycast, Leg, SavePoint");
+    try {
+        a.physics.layers().mask({"Leg", "Wheel"});
+        ADD_FAILURE() << "unknown name accepted";
+    } catch (const LayerError& e) {
+        EXPECT_NE(std::string(e.what()).find("unknown physics layer 'Wheel' (known: Default, Ignore Raycast, Leg, SavePoint)"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(Queries, OverlapSphereFindsCollidersByLayer) {
     PhysicsScene s;
+    s.physics.registerLayer(kLegLayer, "Leg");
+    s.physics.registerLayer(kPadLayer, "SavePoint");
+    WorldScope in(s.world);
     GameObject* pad = s.staticBox("Pad", {0, -0.05f, 0}, {1, 0.1f, 1});
-    pad->setLayer(Layers::kSavePoint);
+    pad->setLayer(kPadLayer);
     GameObject* trig = s.staticBox("Marker", {0.3f, 0, 0}, {0.2f, 0.2f, 0.2f});
-    trig->setLayer(Layers::kSavePoint);
+    trig->setLayer(kPadLayer);
     trig->getComponent<BoxCollider>()->setTrigger(true);
     s.staticBox("Floor", {0, -0.05f, 0}, {5, 0.1f, 5});  // Default layer, same place
     GameObject* leg = s.body("Leg", {2, 0.5f, 0});
-    leg->setLayer(Layers::kLeg);
+    leg->setLayer(kLegLayer);
     rb(leg).setKinematic(true);
     uint32_t save = Layers::mask({"SavePoint"});
     auto names = [](const std::vector<Collider*>& v) {
@@ -210,9 +253,9 @@ TEST(Filtering, IgnoredPairsGroupsAndLayersKeepPartsApart) {
         {"other groups", [](GameObject* a, GameObject* b) { rb(a).setCollisionGroup(3); rb(b).setCollisionGroup(4); }, true},
         {"layers ignored",
          [](GameObject* a, GameObject* b) {
-             a->setLayer(Layers::kLeg);
+             a->setLayer(kLegLayer);
              b->setLayer(12);
-             Physics::ignoreLayerCollision(Layers::kLeg, 12);
+             Physics::ignoreLayerCollision(kLegLayer, 12);
          },
          false},
     };

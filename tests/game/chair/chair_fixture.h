@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/chair/MC_Control.h"
+#include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
 
 namespace chairtest {
@@ -18,7 +19,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct ChairWorld {
     tp::World world;
     ChairWorld() {
-        tp::PhysicsWorld& pw = tp::installPhysics(world);
+        tp::PhysicsWorld& pw = tetrapod::PhysicsLayers::install(world);
         pw.setGravity({0, -9.81f, 0});
         pw.setSolverIterations(10);
         tp::GameObject* ground = world.createObject("Ground");

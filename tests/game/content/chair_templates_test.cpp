@@ -11,6 +11,7 @@
 #include "engine/physics/rigid_body.h"
 #include "game/arena/Legs1.h"
 #include "game/chair/MC_Control.h"
+#include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/course/ChairData.h"
@@ -19,7 +20,7 @@ namespace {
 struct World {
     tp::World world;
     World() {
-        tp::PhysicsWorld& pw = tp::installPhysics(world);
+        tp::PhysicsWorld& pw = tetrapod::PhysicsLayers::install(world);
         pw.setGravity({0, -9.81f, 0});
         world.createObject("Ground")->addComponent<tp::PlaneCollider>();
     }
@@ -52,7 +53,7 @@ TEST(ChairTemplates, EveryTypeHasTheRigTheGameExpects) {
         for (int j = 0; j < 8; ++j) {
             tp::ConfigurableJoint* joint = c->legs[size_t(j)].get();
             ASSERT_NE(joint, nullptr) << "joint " << j;
-            EXPECT_EQ(joint->gameObject().layer(), tp::Layers::kLeg);
+            EXPECT_EQ(joint->gameObject().layer(), tetrapod::PhysicsLayers::Leg);
             EXPECT_NE(joint->gameObject().getComponent<tetrapod::Legs1>(), nullptr);
             // Knees hang from their leg's hip segment.
             if (j % 2 == 1) {

@@ -43,7 +43,7 @@ ReferenceRig buildReferenceRig(World& world, Vec3 at, int group, const Reference
                 Vec3 top = legCorner(k, p) + Vec3{0, 2 * p.segmentLength, 0};
                 for (int s = 0; s < 2; ++s) {
                     GameObject* seg = world.createObject("Leg" + std::to_string(k) + (s ? "Lower" : "Upper"), &root);
-                    seg->setLayer(Layers::kLeg);
+                    seg->setLayer(p.legLayer);
                     seg->transform().setLocalPosition(top - Vec3{0, p.segmentLength * (float(s) + 0.5f), 0});
                     auto* cap = seg->addComponent<CapsuleCollider>();
                     cap->setRadius(p.segmentRadius);

@@ -25,6 +25,7 @@ struct ReferenceRigParams {
     float segmentLength = 0.3f;  // capsule height, caps included
     float spring = 50000.0f;
     float damper = 10.0f;
+    int legLayer = 9;  // the leg segments' layer (the seat stays on Default)
 };
 
 struct ReferenceRig {
