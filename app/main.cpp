@@ -5,6 +5,7 @@
 
 #include "engine/platform/runtime.h"
 #include "game/game_setup.h"
+#include "samples/samples.h"
 
 int main(int argc, char** argv) {
     tp::RuntimeOptions options;
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     tp::Runtime runtime(options);
+    tp::registerSamples(runtime.world());
     tetrapod::registerGame(runtime);
     return runtime.run();
 }

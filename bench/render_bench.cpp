@@ -9,6 +9,7 @@
 #include "engine/core/application.h"
 #include "engine/platform/runtime.h"
 #include "engine/render/render_system.h"
+#include "samples/samples.h"
 
 using namespace tp;
 
@@ -19,6 +20,7 @@ Runtime& runtime() {
         RuntimeOptions o;
         o.quietLog = true;
         auto r = std::make_unique<Runtime>(o);
+        registerSamples(r->world());
         r->world().loadSceneNow("Showcase");
         return r;
     }();

@@ -5,7 +5,6 @@
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 
 namespace tp {
 
@@ -178,9 +177,9 @@ void OrbitCameraRig::reflect(TypeBuilder<OrbitCameraRig>& t) {
                         [](OrbitCameraRig& r, bool v) { r.yAxis.invert = v; });
 }
 
-void installCamera(World& world) {
+void installCamera(World& world, OrbitCameraRig::AxisSource axes) {
     auto& rigs = world.context<CameraRigs>();
-    if (!rigs.defaultSource) rigs.defaultSource = [](const std::string& name) { return Input::getAxis(name); };
+    if (!rigs.defaultSource && axes) rigs.defaultSource = std::move(axes);
     if (!world.system<CameraRigSystem>()) world.addSystem(std::make_unique<CameraRigSystem>());
 }
 

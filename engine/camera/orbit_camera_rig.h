@@ -64,8 +64,8 @@ public:
 
     // Where axes come from. Unset: the process-wide default source.
     AxisSource axisSource;
-    // The axes a world's rigs read unless given their own (by default the
-    // world's input axes). The overloads without a world use the current one.
+    // The axes a world's rigs read unless given their own (the runtime sets
+    // the world's input axes). The overloads without a world use the current one.
     static void setDefaultAxisSource(AxisSource s);
     static const AxisSource& defaultAxisSource();
     static void setDefaultAxisSource(World& world, AxisSource s);
@@ -93,8 +93,9 @@ private:
 
 class World;
 // Adds the system that steps every rig after lateUpdate (so follow points
-// moved in lateUpdate are seen the same frame), in scaled time, and makes the
-// input system's axes the default axis source.
-void installCamera(World& world);
+// moved in lateUpdate are seen the same frame), in scaled time. `axes`, when
+// given, becomes the default axis source (the runtime passes the input
+// system's axes); an already set default is kept.
+void installCamera(World& world, OrbitCameraRig::AxisSource axes = {});
 
 }  // namespace tp

@@ -14,8 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_action_asset.h"
-#include "engine/platform/event_pump.h"
-#include "engine/ui/ui_system.h"
+#include "engine/events/event_pump.h"
 
 namespace tp {
 
@@ -425,9 +424,6 @@ InputSystem* installInput(World& world, Console& console) {
     InputSystem* sys = world.addSystem(std::make_unique<InputSystem>(world));
     WorldScope scope(world);
     Console* con = &console;
-    // Keys typed into a text field or the console window are not game input.
-    World* w = &world;
-    Input::setKeyboardCaptured([w] { return UiSystem::keyboardCapturedIn(*w); });
 
     auto pressCmd = [](bool pressed) {
         return [pressed](const Console::Args& a) -> std::string {

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <thread>
 
-#include "engine/console/demo_scene.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include <nlohmann/json.hpp>
@@ -16,13 +15,16 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/event_pump.h"
+#include "engine/events/event_pump.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/ui/install_ui.h"
 #include "engine/camera/orbit_camera_rig.h"
+#include "engine/render/gl_surface.h"
 #include "engine/render/render_module.h"
+#include "engine/ui/ui_system.h"
 
 namespace tp {
 
@@ -71,7 +73,6 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
             window_.reset();
         }
     }
-    registerDemoScene(*world_);
     installModules();
 }
 
@@ -88,14 +89,23 @@ Runtime::~Runtime() {
 void Runtime::installModules() {
     // Each engine module adds its systems and console commands here, one line
     // each, in this order (input first: its events reach the others' frame).
-    // input:
+    // input (keys typed into a text field or the console window are not game input):
     installInput(*world_, *console_);
+    World* w = world_.get();
+    Input::setKeyboardCaptured([w] { return UiSystem::keyboardCapturedIn(*w); });
     // physics:
     installPhysics(*world_, *console_);
     // audio:
     installAudio(*world_, *console_, options_.headless);
     // render:
-    installRender(*world_, *console_, window_.get()); installCamera(*world_);
+    GlSurface surface;
+    if (window_ && window_->handle() && window_->glContext()) {
+        SDL_Window* sdl = window_->handle();
+        surface.procAddress = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+        surface.drawableSize = [sdl](int& width, int& height) { SDL_GL_GetDrawableSize(sdl, &width, &height); };
+    }
+    installRender(*world_, *console_, surface.procAddress ? &surface : nullptr);
+    installCamera(*world_, [](const std::string& axis) { return Input::getAxis(axis); });
     // ui:
     installUi(*world_, *console_);
 }
@@ -103,12 +113,14 @@ void Runtime::installModules() {
 void Runtime::start() {
     if (started_) return;
     started_ = true;
+    // The program registers its scenes and names the first; with neither that
+    // nor --scene the world starts empty (console-driven hosts load their own).
     std::string first = !options_.scene.empty() ? options_.scene : defaultScene_;
-    if (first.empty()) first = "Demo";
-    if (!world_->hasScene(first)) {
-        Log::error("no scene named '" + first + "'");
-    } else {
-        world_->loadSceneNow(first);
+    if (!first.empty()) {
+        if (world_->hasScene(first))
+            world_->loadSceneNow(first);
+        else
+            Log::error("no scene named '" + first + "'");
     }
     lastCounter_ = SDL_GetPerformanceCounter();
 }

@@ -25,7 +25,7 @@ public:
     bool headless() const { return options_.headless; }
     SdlWindow* window() const { return window_.get(); }
 
-    // The scene loaded at start when --scene is not given.
+    // The scene loaded at start when --scene is not given (none: an empty world).
     void setDefaultScene(std::string name) { defaultScene_ = std::move(name); }
 
     // Runs until quit; returns the process exit code (1 when a console command failed).

@@ -171,8 +171,8 @@ int GlRenderBackend::Program::loc(const char* n) {
     return l;
 }
 
-std::unique_ptr<GlRenderBackend> GlRenderBackend::create(SDL_Window* window, std::string* error) {
-    std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(window));
+std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlSurface surface, std::string* error) {
+    std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(std::move(surface)));
     if (!b->init(error)) return nullptr;
     return b;
 }
@@ -223,13 +223,13 @@ bool GlRenderBackend::makeProgram(Program& p, const char* vs, const char* fs, st
 
 bool GlRenderBackend::init(std::string* error) {
     const char* missing = nullptr;
-    if (!gl::load(&missing)) {
+    if (!gl::load(surface_.procAddress, &missing)) {
         if (error) *error = std::string("OpenGL entry point missing: ") + (missing ? missing : "?");
         return false;
     }
-    int profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    gles_ = profile == SDL_GL_CONTEXT_PROFILE_ES;
+    // ES contexts name themselves so in their version string ("OpenGL ES 3.0 ...").
+    const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+    gles_ = version && std::strncmp(version, "OpenGL ES", 9) == 0;
     if (!makeProgram(scene_, kSceneVs, kSceneFs, error) || !makeProgram(shadow_, kShadowVs, kShadowFs, error) ||
         !makeProgram(lines_, kLineVs, kLineFs, error) || !makeProgram(ui_, kUiVs, kUiFs, error))
         return false;
@@ -269,7 +269,6 @@ bool GlRenderBackend::init(std::string* error) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-    const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
     Log::info(std::string("renderer: ") + (renderer ? renderer : "?") + ", " + (version ? version : "?"));
     return true;
 }
@@ -598,7 +597,7 @@ void GlRenderBackend::drawInterface(const UiDrawList& list, int w, int h, Render
 
 float GlRenderBackend::aspect() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (surface_.drawableSize) surface_.drawableSize(w, h);
     return w > 0 && h > 0 ? float(w) / float(h) : 0.0f;
 }
 
@@ -606,7 +605,7 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
                                 bool offscreen) {
     ++frame_;
     int w = 1280, h = 720;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (surface_.drawableSize) surface_.drawableSize(w, h);
     w = std::max(w, 1);
     h = std::max(h, 1);
     int level = QualitySettings::level();

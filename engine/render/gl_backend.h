@@ -1,12 +1,11 @@
 #pragma once
 // Internal: the OpenGL 3.3 core / OpenGL ES 3.0 backend.
 
-#include <SDL.h>
-
 #include <map>
 #include <memory>
 #include <string>
 
+#include "engine/render/gl_surface.h"
 #include "engine/render/render_backend.h"
 
 namespace tp {
@@ -17,9 +16,9 @@ struct UiTexture;
 
 class GlRenderBackend : public RenderBackend {
 public:
-    // Takes the window whose GL context is current. Returns null (with the
+    // Takes the surface whose GL context is current. Returns null (with the
     // reason) when the context lacks what the renderer needs.
-    static std::unique_ptr<GlRenderBackend> create(SDL_Window* window, std::string* error);
+    static std::unique_ptr<GlRenderBackend> create(GlSurface surface, std::string* error);
     ~GlRenderBackend() override;
 
     const char* name() const override { return gles_ ? "opengl-es" : "opengl"; }
@@ -55,7 +54,7 @@ private:
         int loc(const char* n);
     };
 
-    explicit GlRenderBackend(SDL_Window* window) : window_(window) {}
+    explicit GlRenderBackend(GlSurface surface) : surface_(std::move(surface)) {}
     bool init(std::string* error);
     bool makeProgram(Program& p, const char* vs, const char* fs, std::string* error);
     void ensureTargets(int w, int h, int samples);
@@ -70,7 +69,7 @@ private:
     void drawInterface(const UiDrawList& list, int w, int h, RenderStats& stats);
     void releaseTargets();
 
-    SDL_Window* window_;
+    GlSurface surface_;
     bool gles_ = false;
     uint64_t frame_ = 0;
     Program scene_, shadow_, lines_, ui_;

@@ -1,9 +1,11 @@
 #pragma once
-// Internal: the OpenGL entry points the renderer uses, loaded through SDL at
-// run time. Only calls in the OpenGL ES 3.0 subset appear here, so the same
+// Internal: the OpenGL entry points the renderer uses, loaded at run time
+// through the window system's lookup. Only calls in the OpenGL ES 3.0 subset appear here, so the same
 // code runs on a GLES 3 context.
 
 #include <GL/glcorearb.h>
+
+#include <functional>
 
 namespace tp::gl {
 
@@ -50,8 +52,8 @@ namespace tp::gl {
 TP_GL_FUNCTIONS(TP_GL_DECLARE)
 #undef TP_GL_DECLARE
 
-// Loads every entry point from the current context; false with the missing
-// name in `missing`.
-bool load(const char** missing);
+// Loads every entry point from the current context through `lookup`; false
+// with the missing name in `missing`.
+bool load(const std::function<void*(const char*)>& lookup, const char** missing);
 
 }  // namespace tp::gl

@@ -7,11 +7,9 @@
 #include "engine/core/event_stream.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/sdl_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/render_system.h"
-#include "engine/render/showcase_scene.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,17 +25,16 @@ std::string fmt3(Vec3 v) {
 
 }  // namespace
 
-RenderSystem* installRender(World& world, Console& console, SdlWindow* window) {
+RenderSystem* installRender(World& world, Console& console, const GlSurface* surface) {
     std::unique_ptr<RenderBackend> backend;
-    if (window && window->handle() && window->glContext()) {
+    if (surface) {
         std::string error;
-        if (auto gl = GlRenderBackend::create(window->handle(), &error))
+        if (auto gl = GlRenderBackend::create(*surface, &error))
             backend = std::move(gl);
         else
             Log::error("renderer unavailable, drawing nothing: " + error);
     }
     RenderSystem* rs = world.addSystem(std::make_unique<RenderSystem>(world, std::move(backend)));
-    registerShowcaseScene(world);
 
     console.registerCommand("screenshot", "screenshot FILE", "write the last rendered frame as a PNG",
                             [rs, &console](const Console::Args& a) -> std::string {

@@ -1,15 +1,15 @@
 #pragma once
-// Installs the renderer into a world: the OpenGL backend when a window with a
-// GL context exists, the null backend otherwise; plus the console commands
-// "screenshot FILE" and "camera", and the scene "Showcase".
+// Installs the renderer into a world: the OpenGL backend when given a surface
+// whose GL context is current, the null backend otherwise; plus the console
+// commands "screenshot FILE", "camera" and "render".
 
 namespace tp {
 
 class World;
 class Console;
-class SdlWindow;
 class RenderSystem;
+struct GlSurface;
 
-RenderSystem* installRender(World& world, Console& console, SdlWindow* window);
+RenderSystem* installRender(World& world, Console& console, const GlSurface* surface);
 
 }  // namespace tp

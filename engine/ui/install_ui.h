@@ -3,7 +3,7 @@
 // and the platform event pump. Only the runtime includes this (it includes SDL).
 
 #include "engine/console/console.h"
-#include "engine/platform/event_pump.h"
+#include "engine/events/event_pump.h"
 #include "engine/ui/ui_system.h"
 
 namespace tp {

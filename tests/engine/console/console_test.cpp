@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/console/console.h"
-#include "engine/console/demo_scene.h"
 #include "engine/core/event_stream.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "samples/demo_scene.h"
 
 using namespace tp;
 

@@ -7,7 +7,7 @@
 #include "engine/core/control_events.h"
 #include "engine/core/event_stream.h"
 #include "engine/input/input_system.h"
-#include "engine/platform/event_pump.h"
+#include "engine/events/event_pump.h"
 #include "engine/platform/runtime.h"
 #include "engine/ui/console_window.h"
 #include "engine/ui/ui_system.h"

@@ -26,6 +26,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
+#include "samples/samples.h"
 
 using namespace tp;
 
@@ -64,6 +65,7 @@ protected:
         RuntimeOptions o;
         o.quietLog = true;
         runtime_ = new Runtime(o);
+        registerSamples(runtime_->world());
         // A box on a floor, lit at 45 degrees from behind the camera's left.
         runtime_->world().registerScene("RenderTestBox", [](World& w) {
             GameObject* sun = w.createObject("Sun");
@@ -383,6 +385,7 @@ TEST(GlEs, ShowcaseDrawsOnAnEsContext) {
     o.quietLog = true;
     auto rt = std::make_unique<Runtime>(o);
     unsetenv("TETRAPOD_GL");
+    registerSamples(rt->world());
     auto* rs = rt->world().system<RenderSystem>();
     ASSERT_NE(rs, nullptr);
     if (!rs->hasDisplay()) GTEST_SKIP() << "no OpenGL ES context available";

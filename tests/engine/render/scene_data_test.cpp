@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_queue.h"
 #include "engine/render/render_system.h"
+#include "samples/samples.h"
 
 using namespace tp;
 
@@ -246,6 +247,7 @@ TEST(NullBackend, HeadlessRuntimeAnswersScreenshotWithAnError) {
     o.headless = true;
     o.quietLog = true;
     Runtime rt(o);
+    registerSamples(rt.world());
     ASSERT_NE(rt.world().system<RenderSystem>(), nullptr);
     EXPECT_FALSE(rt.world().system<RenderSystem>()->hasDisplay());
     std::string path = std::string(std::getenv("TETRAPOD_TEST_TMP") ? std::getenv("TETRAPOD_TEST_TMP") : "/tmp") +

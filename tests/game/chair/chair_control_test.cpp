@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/input/input.h"
-#include "engine/platform/event_pump.h"
+#include "engine/events/event_pump.h"
 #include "engine/platform/runtime.h"
 #include "engine/ui/console_window.h"
 #include "engine/ui/ui_system.h"

@@ -45,7 +45,7 @@ struct Cameras : ::testing::Test {
         PlayerDataControl::playerdata = PlayerData{};
         PlayerDataControl::cameraSettingsChanged = nullptr;
         Camerasetting::camS.reset();
-        tp::installCamera(world);
+        tp::installCamera(world, [](const std::string& axis) { return tp::Input::getAxis(axis); });
     }
     void TearDown() override {
         tp::Input::reset();

@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/platform/runtime.h"
 #include "engine/ui/ui.h"
+#include "samples/samples.h"
 
 using namespace tp;
 
@@ -27,6 +28,7 @@ struct ShowcaseUi : ::testing::Test {
         o.headless = true;
         o.quietLog = true;
         rt = std::make_unique<Runtime>(o);
+        registerSamples(rt->world());
         sink = EventStream::addSink([this](const std::string& l) { events.push_back(nlohmann::json::parse(l)); });
         ASSERT_TRUE(run("load Showcase"));
         ASSERT_TRUE(run("frames 2"));

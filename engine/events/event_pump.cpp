@@ -1,4 +1,4 @@
-#include "engine/platform/event_pump.h"
+#include "engine/events/event_pump.h"
 
 #include "engine/core/listener_list.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/showcase_scene.h"
+#include "samples/showcase_scene.h"
 
 #include <cmath>
 #include <vector>

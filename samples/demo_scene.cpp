@@ -1,4 +1,4 @@
-#include "engine/console/demo_scene.h"
+#include "samples/demo_scene.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -1,0 +1,13 @@
+#include "samples/samples.h"
+
+#include "samples/demo_scene.h"
+#include "samples/showcase_scene.h"
+
+namespace tp {
+
+void registerSamples(World& world) {
+    registerDemoScene(world);
+    registerShowcaseScene(world);
+}
+
+}  // namespace tp

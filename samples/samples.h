@@ -1,0 +1,13 @@
+#pragma once
+// The sample scenes built from engine parts only: "Demo" (console and frame
+// loop) and "Showcase" (renderer, widgets, sound). They live outside the
+// engine so the engine modules carry no scenes; a program that wants them
+// registers them with its world.
+
+namespace tp {
+
+class World;
+
+void registerSamples(World& world);
+
+}  // namespace tp
