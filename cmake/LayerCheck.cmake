@@ -7,7 +7,9 @@
 # - library headers only from the module's own libraries or the public
 #   libraries of the modules it reaches; backend headers (SDL, Bullet, GL,
 #   ENet) never outside engine/;
-# - anything else (the standard library, the system) is free.
+# - anything else (the standard library, the system) is free;
+# - every dependency and library in the table is used: some file of the
+#   module includes its headers.
 # Runs at configure time and, with a self-test, as the layer_check test.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../engine/modules.cmake)
@@ -56,8 +58,10 @@ function(_tetrapod_line_of file text out)
   set(${out} ${line} PARENT_SCOPE)
 endfunction()
 
-# Every violation below `root` as one message each, in `out`.
-function(tetrapod_layer_violations root out)
+# Every include violation below `root` as one message each, in `out`; in
+# `unused_out`, each dependency or library of the table that no file of its
+# module includes (dropped until the code that needs it exists).
+function(tetrapod_layer_violations root out unused_out)
   set(found)
   tetrapod_layer_roots(roots)
   get_property(libs GLOBAL PROPERTY TP_LIBRARIES)
@@ -83,6 +87,7 @@ function(tetrapod_layer_violations root out)
     set(allowed ${mod} ${reach})
     tetrapod_module_visible_libraries(${mod} visible)
     get_filename_component(dir "${rel}" DIRECTORY)
+    set(scanned_${mod} TRUE)
 
     file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
     foreach(hit IN LISTS hits)
@@ -98,6 +103,7 @@ function(tetrapod_layer_violations root out)
       tetrapod_module_of_path("${path}" target)
       set(rule "")
       if(target)
+        list(APPEND used_${mod} ${target})
         if(NOT target IN_LIST allowed)
           get_property(tfolder GLOBAL PROPERTY TP_MOD_${target}_FOLDER)
           if(engine_side AND NOT tfolder MATCHES "^engine/")
@@ -113,6 +119,7 @@ function(tetrapod_layer_violations root out)
         foreach(lib IN LISTS libs)
           get_property(pattern GLOBAL PROPERTY TP_LIB_${lib}_HEADERS)
           if(inc MATCHES "${pattern}")
+            list(APPEND used_${mod} lib:${lib})
             get_property(backend GLOBAL PROPERTY TP_LIB_${lib}_BACKEND)
             if(backend AND NOT engine_side)
               set(rule "only engine modules include backend headers (${lib})")
@@ -134,11 +141,33 @@ function(tetrapod_layer_violations root out)
       endif()
     endforeach()
   endforeach()
+  set(unused)
+  get_property(mods GLOBAL PROPERTY TP_MODULES)
+  foreach(m IN LISTS mods)
+    if(NOT scanned_${m})
+      continue()
+    endif()
+    get_property(deps GLOBAL PROPERTY TP_MOD_${m}_DEPENDS)
+    foreach(d IN LISTS deps)
+      if(NOT d IN_LIST used_${m})
+        list(APPEND unused "engine/modules.cmake: module ${m} depends on ${d}, but no file of ${m} includes its headers")
+      endif()
+    endforeach()
+    get_property(pub GLOBAL PROPERTY TP_MOD_${m}_PUBLIC)
+    get_property(priv GLOBAL PROPERTY TP_MOD_${m}_PRIVATE)
+    foreach(l IN LISTS pub priv)
+      if(NOT "lib:${l}" IN_LIST used_${m})
+        list(APPEND unused "engine/modules.cmake: module ${m} links ${l}, but no file of ${m} includes its headers")
+      endif()
+    endforeach()
+  endforeach()
   set(${out} "${found}" PARENT_SCOPE)
+  set(${unused_out} "${unused}" PARENT_SCOPE)
 endfunction()
 
 function(tetrapod_check_layers root)
-  tetrapod_layer_violations("${root}" violations)
+  tetrapod_layer_violations("${root}" violations unused)
+  list(APPEND violations ${unused})
   if(violations)
     list(JOIN violations "\n  " text)
     message(FATAL_ERROR "Layer violation:\n  ${text}")

@@ -1,7 +1,8 @@
 # The layer_check test: cmake -DROOT=<source dir> -DWORK=<scratch dir> -P layer_check_test.cmake
 # 1. the source tree keeps the module graph;
 # 2. the check fires: a scratch tree with one bad include per case must give
-#    exactly those violations, and its legal includes none;
+#    exactly those violations, and its legal includes none; a dependency
+#    its files do not use is reported;
 # 3. the module table in docs/architecture.md matches engine/modules.cmake.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake")
@@ -45,7 +46,7 @@ foreach(c IN LISTS bad_cases good_cases)
   file(WRITE "${tree}/${path}" "// ${path}\n${body}\n")
 endforeach()
 
-tetrapod_layer_violations("${tree}" got)
+tetrapod_layer_violations("${tree}" got unused)
 list(LENGTH bad_cases want_n)
 list(LENGTH got got_n)
 list(JOIN got "\n  " got_text)
@@ -60,6 +61,15 @@ foreach(c IN LISTS bad_cases)
     message(FATAL_ERROR "layer check self-test: no violation reads \"${piece}\"; reported:\n  ${got_text}")
   endif()
 endforeach()
+
+# The scratch camera module includes no core header, so its row's dependency
+# on core must show as unused.
+set(piece "module camera depends on core, but no file of camera includes its headers")
+list(JOIN unused "\n  " unused_text)
+string(FIND "${unused_text}" "${piece}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "layer check self-test: no unused dependency reads \"${piece}\"; reported:\n  ${unused_text}")
+endif()
 
 tetrapod_graph_markdown(table)
 file(READ "${ROOT}/docs/architecture.md" doc)
