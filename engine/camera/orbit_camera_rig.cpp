@@ -30,6 +30,10 @@ float wrap360(float a) {
     return a < 0 ? a + 360 : a;
 }
 
+// Targets are followed as they are drawn (bodies between their last two
+// steps), so the camera moves as smoothly as what it looks at.
+Pose drawn(const GameObject& o) { return o.world().poses().drawnPose(o.transform()); }
+
 // Fraction of a gap closed in dt with time constant tau (0: all of it).
 float damp(float dt, float tau) { return tau <= 0 ? 1.0f : 1.0f - std::exp(-dt / tau); }
 
@@ -70,7 +74,7 @@ float OrbitCameraRig::readAxis(OrbitAxis& axis) {
 float OrbitCameraRig::targetHeading() const {
     GameObject* f = follow.get();
     if (!f) return xAxis.value;
-    Vec3 fw = f->transform().forward();
+    Vec3 fw = drawn(*f).rotation * Vec3::forward();
     if (fw.x * fw.x + fw.z * fw.z < 1e-8f) return xAxis.value;  // looking straight up or down
     return wrap360(std::atan2(fw.x, fw.z) * kRadToDeg);
 }
@@ -91,7 +95,7 @@ Vec3 OrbitCameraRig::desiredPosition() const {
         o = {mid.height + (top.height - mid.height) * t, mid.radius + (top.radius - mid.radius) * t};
     }
     Vec3 offset = Quat::axisAngle(Vec3::up(), xAxis.value) * Vec3{0, o.height, -o.radius};
-    return f->transform().position() + offset;
+    return drawn(*f).position + offset;
 }
 
 void OrbitCameraRig::snap() {
@@ -99,7 +103,7 @@ void OrbitCameraRig::snap() {
     if (f) transform().setPosition(desiredPosition());
     GameObject* l = lookAt.get() ? lookAt.get() : f;
     if (l) {
-        smoothLook_ = l->transform().position();
+        smoothLook_ = drawn(*l).position;
         Vec3 d = smoothLook_ - transform().position();
         if (d.sqrLength() > 1e-10f) transform().setRotation(Quat::lookRotation(d));
     }
@@ -142,7 +146,7 @@ void OrbitCameraRig::step(float dt) {
         transform().setPosition(lerp(p, desiredPosition(), damp(dt, positionDamping)));
     }
     if (l) {
-        smoothLook_ = lerp(smoothLook_, l->transform().position(), damp(dt, lookDamping));
+        smoothLook_ = lerp(smoothLook_, drawn(*l).position, damp(dt, lookDamping));
         Vec3 d = smoothLook_ - transform().position();
         if (d.sqrLength() > 1e-10f) transform().setRotation(Quat::lookRotation(d));
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/pose_history.h"
+#include "engine/core/world.h"
 
 namespace tp {
 
@@ -12,7 +14,17 @@ namespace {
 uint64_t g_clock = 1;
 }  // namespace
 
-void Transform::changed() { ownVersion_ = ++g_clock; }
+Transform::~Transform() {
+    if (history_) history_->forget(*this);
+}
+
+void Transform::changed() {
+    ownVersion_ = ++g_clock;
+    if (historySlot_ < 0) {
+        PoseHistory& h = owner_.world().poses();
+        if (h.inStep()) h.noticeChange(*this);
+    }
+}
 
 uint64_t Transform::worldVersion() const {
     uint64_t v = ownVersion_;

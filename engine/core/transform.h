@@ -8,10 +8,14 @@
 namespace tp {
 
 class GameObject;
+class PoseHistory;
 
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     Vec3 localPosition() const { return localPos_; }
     Quat localRotation() const { return localRot_; }
@@ -53,6 +57,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class PoseHistory;
     void changed();
     void ensureWorld() const;
 
@@ -66,6 +71,9 @@ private:
     mutable Vec3 worldPos_;
     mutable Quat worldRot_;
     mutable Vec3 worldScale_ = Vec3::one();
+    // Where this transform sits in its world's pose history (-1: not in it).
+    int32_t historySlot_ = -1;
+    PoseHistory* history_ = nullptr;
 };
 
 }  // namespace tp

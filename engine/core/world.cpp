@@ -429,13 +429,18 @@ void World::runFrame(float realDelta) {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
+        poses_.stepBegin();
+        poses_.setInStep(true);
         runPendingStarts();
         phase(2, &Component::fixedUpdate);
         for (auto& s : systems_) s->physicsStep(*this);
+        poses_.setInStep(false);
+        poses_.stepEnd();
         ++t.fixedStepCount;
         ++steps;
     }
     t.inFixedStep = false;
+    poses_.setFraction(t.fixedDeltaTime > 0 ? float(std::clamp(fixedAccumulator_ / t.fixedDeltaTime, 0.0, 1.0)) : 0.f);
     t.deltaTime = scaled;
     t.time += scaled;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/pose_history.h"
 #include "engine/core/time.h"
 #include "engine/core/timers.h"
 
@@ -119,6 +120,9 @@ public:
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     Timers& timers() { return timers_; }
+    // Poses of the objects fixed steps move, for drawing between steps.
+    PoseHistory& poses() { return poses_; }
+    const PoseHistory& poses() const { return poses_; }
 
     // Runs one frame of `realDelta` seconds of real time.
     void runFrame(float realDelta);
@@ -172,6 +176,7 @@ private:
     bool scenePending_ = false;
     TimeState time_;
     double fixedAccumulator_ = 0;
+    PoseHistory poses_;
     Timers timers_;
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;

@@ -111,9 +111,11 @@ Camera* Camera::main(World& w) {
 }
 
 Mat4 Camera::viewMatrix() const {
-    // Inverse of the camera's rigid pose (scale ignored).
-    Quat inv = transform().rotation().inverse();
-    Vec3 t = inv * (-transform().position());
+    // Inverse of the camera's drawn rigid pose (scale ignored): a camera on a
+    // body moves with the body as it is drawn.
+    Pose p = world().poses().drawnPose(transform());
+    Quat inv = p.rotation.inverse();
+    Vec3 t = inv * (-p.position);
     return Mat4::trs(t, inv, Vec3::one());
 }
 

@@ -30,13 +30,13 @@ void RenderQueue::clear() {
 
 namespace {
 
-void fillInstance(InstanceData& d, const Transform& t, const Color& c) {
-    Mat4 m = t.localToWorld();
+// Drawn at pose `p` (between the last two fixed steps for bodies) with scale `s`.
+void fillInstance(InstanceData& d, const Pose& p, Vec3 s, const Color& c) {
+    Mat4 m = Mat4::trs(p.position, p.rotation, s);
     std::copy(std::begin(m.m), std::end(m.m), d.model);
     // Normal matrix: rotation times inverse scale (exact for rotation + scale).
-    Vec3 s = t.lossyScale();
     auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1.0f / v : 0.0f; };
-    Quat r = t.rotation();
+    Quat r = p.rotation;
     Vec3 cols[3] = {r * Vec3{inv(s.x), 0, 0}, r * Vec3{0, inv(s.y), 0}, r * Vec3{0, 0, inv(s.z)}};
     for (int i = 0; i < 3; ++i) {
         d.normal[i * 4 + 0] = cols[i].x;
@@ -70,7 +70,7 @@ void RenderQueue::build(World& world, float aspect) {
     if (camera) {
         if (aspect > 0) camera->aspect = aspect;
         Mat4 m = camera->viewProjection();
-        eye = camera->transform().position();
+        eye = world.poses().drawnPose(camera->transform()).position;
         auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
         auto r3 = row(3);
         for (int i = 0; i < 3; ++i) {
@@ -97,8 +97,10 @@ void RenderQueue::build(World& world, float aspect) {
         bool unlit, receive;
         auto operator<=>(const Key&) const = default;
     };
-    std::map<Key, std::vector<const MeshRenderer*>> groups;
-    std::map<const Mesh*, std::vector<const MeshRenderer*>> casterGroups;
+    using Drawn = std::pair<const MeshRenderer*, Pose>;
+    std::map<Key, std::vector<Drawn>> groups;
+    std::map<const Mesh*, std::vector<Drawn>> casterGroups;
+    const PoseHistory& poses = world.poses();
     std::map<const Mesh*, std::shared_ptr<const Mesh>> keep;
     std::map<const Mesh*, std::pair<Vec3, Vec3>> boundsOf;  // local bounds, once per mesh and frame
     bool anyCaster = false;
@@ -110,8 +112,9 @@ void RenderQueue::build(World& world, float aspect) {
         auto [bit, fresh] = boundsOf.try_emplace(m);
         if (fresh) m->bounds(bit->second.first, bit->second.second);
         Vec3 lo = bit->second.first, hi = bit->second.second;
-        Mat4 w = r->transform().localToWorld();
+        Pose pose = poses.drawnPose(r->transform());
         Vec3 s = r->transform().lossyScale();
+        Mat4 w = Mat4::trs(pose.position, pose.rotation, s);
         float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
         Vec3 centre = w.transformPoint((lo + hi) * 0.5f);
         float radius = ((hi - lo) * 0.5f).length() * maxScale;
@@ -123,11 +126,11 @@ void RenderQueue::build(World& world, float aspect) {
         if (!visible && !caster) continue;
         keep.emplace(m, r->mesh());
         if (visible) {
-            groups[{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back(r);
+            groups[{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back({r, pose});
             ++objectCount;
         }
         if (caster) {
-            casterGroups[m].push_back(r);
+            casterGroups[m].push_back({r, pose});
             // World bounds from the transformed local box corners.
             for (int i = 0; i < 8; ++i) {
                 Vec3 p = w.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
@@ -145,17 +148,17 @@ void RenderQueue::build(World& world, float aspect) {
     for (auto& [key, list] : groups) {
         DrawBatch b{key.mesh, key.unlit, key.receive, key.transparent, uint32_t(instances.size()),
                     uint32_t(list.size())};
-        for (const MeshRenderer* r : list) {
+        for (const auto& [r, pose] : list) {
             instances.emplace_back();
-            fillInstance(instances.back(), r->transform(), r->material().color);
+            fillInstance(instances.back(), pose, r->transform().lossyScale(), r->material().color);
         }
         batches.push_back(b);
     }
     for (auto& [m, list] : casterGroups) {
         DrawBatch b{m, false, true, false, uint32_t(casters.size()), uint32_t(list.size())};
-        for (const MeshRenderer* r : list) {
+        for (const auto& [r, pose] : list) {
             casters.emplace_back();
-            fillInstance(casters.back(), r->transform(), r->material().color);
+            fillInstance(casters.back(), pose, r->transform().lossyScale(), r->material().color);
         }
         casterBatches.push_back(b);
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace tetrapod {
 
@@ -11,7 +12,7 @@ bool lookpt::average(tp::Vec3& out) {
     int live = 0;
     for (auto& p : bottom)
         if (tp::GameObject* o = p.get()) {
-            sum = sum + o->transform().position();
+            sum = sum + o->world().poses().drawnPose(o->transform()).position;  // as drawn
             ++live;
         }
     if ((live != 4 || bottom.size() != 4) && !warned_) {
