@@ -127,6 +127,8 @@ Console::Args Console::tokenize(const std::string& line, std::string& error) {
 }
 
 bool Console::execute(const std::string& rawLine) {
+    // Commands act on this console's world, whichever world was made last.
+    WorldScope scope(world_);
     std::string line = rawLine;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     size_t first = line.find_first_not_of(" \t");

@@ -126,6 +126,7 @@ void Runtime::start() {
 }
 
 void Runtime::runOneFrame() {
+    WorldScope scope(*world_);  // device events reach this runtime's world
     if (!EventPump::poll()) Application::quit();
     float dt = options_.frameTime;
     if (!options_.headless || options_.realTime) {
