@@ -1,4 +1,5 @@
-// Widget layer costs: laying out a cached mixed-script label and a whole menu frame.
+// Widget layer costs: laying out a cached mixed-script label, an unchanged
+// label's quads, and a whole menu frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_draw_builder.h"
 #include "engine/ui/utf8.h"
 
 using namespace tp;
@@ -66,6 +68,55 @@ void BM_MenuFrame(benchmark::State& state) {
     state.counters["vertices"] = double(uiDrawList().vertices.size());
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+// The Sandbox help text (five lines, about 280 characters) turned into the
+// frame's quads. Kept: the label unchanged, its quads copied as they are.
+// Baselines side by side: the same laid-out glyphs emitted quad by quad (what
+// an unchanged label cost before it kept its quads), and the text changing
+// every frame (laid out and built again).
+void BM_HelpTextQuads(benchmark::State& state) {
+    enum Mode { Kept, PerGlyph, Changing };
+    const Mode mode = Mode(state.range(0));
+    const std::string help[2] = {
+        "Q W E R: legs forwards   A S D F: legs backwards\n"
+        "(left-back, left-front, right-front, right-back)\n"
+        "G H: abilities   Mouse / right stick: look around\n"
+        "Pad: LT LB RB RT forwards, d-pad left, d-pad up, Y, B backwards, X A abilities\n"
+        "` or F1: console (type chair 0-7 for another chair)",
+        "Q W E R: legs backwards   A S D F: legs forwards\n"
+        "(left-back, left-front, right-front, right-back)\n"
+        "G H: abilities   Mouse / right stick: look around\n"
+        "Pad: LT LB RB RT forwards, d-pad left, d-pad up, Y, B backwards, X A abilities\n"
+        "` or F1: console (type chair 0-7 for another chair)"};
+    World world;
+    Text* text = world.createObject("Help")->addComponent<Text>();
+    text->fontSize = 20;
+    text->setText(help[0]);
+    const UiRect box{13, 9, 600, 87};
+    const float ppu = 720.0f / 1080;
+    UiDrawList list;
+    UiDrawBuilder out(list);
+    text->populate(out, box, UiColor::white(), ppu);
+    size_t frame = 0;
+    for (auto _ : state) {
+        list.clear();
+        if (mode == Changing) text->setText(help[++frame % 2]);
+        if (mode == PerGlyph) {
+            const TextLayout& l = text->layoutFor(box, ppu);
+            const uint32_t rgba = text->color.rgba();
+            for (const LaidGlyph& g : l.glyphs)
+                if (g.page)
+                    out.quad(g.page, {g.x0 + l.scrollX, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, rgba);
+        } else {
+            text->populate(out, box, UiColor::white(), ppu);
+        }
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["quads"] = double(list.vertices.size() / 4);
+    state.counters["layouts"] = double(text->layoutCount());
+    state.SetLabel(mode == Kept ? "kept quads" : mode == PerGlyph ? "baseline: quad by quad" : "baseline: changing text");
+}
+BENCHMARK(BM_HelpTextQuads)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // First appearance of new CJK characters: rasterised into the atlas.
 void BM_GlyphFirstUse(benchmark::State& state) {

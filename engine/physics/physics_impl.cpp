@@ -10,7 +10,13 @@ using namespace physics_detail;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& p, World& w) : pw(p), world(w) {
     installCombineRules();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms
+    // (about 4 MB, all touched up front); a scene keeps a few hundred at most,
+    // and a full pool falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide glyph cache: glyph bitmaps packed into alpha pages of
-// 1024 x 1024 pixels on first use, shelf by shelf. Pages never move or shrink,
+// 512 x 512 pixels on first use, shelf by shelf. Pages never move or shrink,
 // so draw commands may point at them for the whole run.
 
 #include <cstdint>
@@ -17,7 +17,9 @@ class GlyphAtlas {
 public:
     static GlyphAtlas& instance();
 
-    static constexpr int kPageSize = 1024;
+    // Small enough that a label or two costs little (a page is kept on the CPU
+    // and again on the GPU), large enough for hundreds of CJK glyphs.
+    static constexpr int kPageSize = 512;
 
     // Rasterises (once) glyph `glyphIndex` of `face` at `pixelSize`.
     GlyphInfo get(FontFace& face, int glyphIndex, int pixelSize);
