@@ -117,18 +117,20 @@ void PhysicsWorld::Impl::sortWriteOrder() {
 }
 
 void PhysicsWorld::Impl::writeBack() {
+    for (auto& b : bodies) {
+        if (!b->body || !b->inWorld || !b->rb->isKinematic() || !b->kinematicMove) continue;
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->kinematicMove = false;
+    }
+    writeDynamicPoses();
+}
+
+void PhysicsWorld::Impl::writeDynamicPoses() {
     // Parents first so children land where they belong.
     if (writeOrder.size() != bodies.size()) sortWriteOrder();
     for (BodyRec* b : writeOrder) {
-        if (!b->body || !b->inWorld) continue;
-        if (b->rb->isKinematic()) {
-            if (b->kinematicMove) {
-                b->body->setLinearVelocity(btVector3(0, 0, 0));
-                b->body->setAngularVelocity(btVector3(0, 0, 0));
-                b->kinematicMove = false;
-            }
-            continue;
-        }
+        if (!b->body || !b->inWorld || b->rb->isKinematic()) continue;
         btTransform f = b->body->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -bt(b->com));
         b->gameObject().transform().setPositionAndRotation(tp3(f.getOrigin()), tpq(f.getRotation()));
     }

@@ -178,6 +178,8 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     const PhysicsWorld::Impl* impl = nullptr;
     void solveConstraints(btContactSolverInfo& info) override;
+    // The swept-motion contacts of the last substep (they live until the next one).
+    void dropPredictiveContacts() { releasePredictiveContacts(); }
 };
 
 // Volume and inertia per unit mass about the centre (shape axes) of a solid collider.
@@ -268,7 +270,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btTransform colliderFrame(const ColliderRec& c) const;  // world pose of the shape
 
     void step(float dt);
-    void writeBack();         // body poses to their objects
+    void writeBack();         // body poses to their objects, kinematic glides end
+    void writeDynamicPoses(); // dynamic bodies' poses to their objects
+    void resetCaches();       // the snapshot sync point (physics_state.h)
     void sortWriteOrder();    // parents before children
     void collectHits();
     void deliverEvents();

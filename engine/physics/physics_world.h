@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 #include "engine/physics/layer_table.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_state.h"
 
 namespace tp {
 
@@ -70,6 +72,13 @@ public:
     uint64_t stepCount() const { return steps_; }
     // Hash of every body's pose and velocities, for determinism checks.
     uint64_t stateHash() const;
+
+    // --- snapshots (see physics_state.h) ---
+    // Between steps. Both are sync points: stepping on after either is the same.
+    PhysicsState saveState();
+    // Fails, changing nothing, when the world's bodies, joints or colliders
+    // differ from the snapshot's (count or object paths); `error` says which.
+    bool restoreState(const PhysicsState& state, std::string& error);
 
     // System hooks.
     void physicsStep(World& w) override;
