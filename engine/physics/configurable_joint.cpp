@@ -21,6 +21,8 @@ constexpr btScalar kErp = 0.8f;
 constexpr btScalar kMaxSoftness = 0.5f;
 
 btScalar driveComponent(const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+bool driven(const JointDrive& d) { return (d.positionSpring > 0 || d.positionDamper > 0) && d.maximumForce > 0; }
 }  // namespace
 
 btVector3 twistSwing(btQuaternion q) {
@@ -43,21 +45,23 @@ btVector3 twistSwing(btQuaternion q) {
 }
 
 JointState jointState(const JointRec& rec) {
+    // Frames as matrices: the axes are their columns, and the body bases are
+    // used as they are rather than turned into quaternions per joint.
     JointState st;
     const btTransform& ta = rec.a->body->getCenterOfMassTransform();
     st.pA = ta * (rec.anchorA - bt(rec.a->com));
-    btQuaternion qB = btQuaternion::getIdentity();
+    st.FA = ta.getBasis() * btMatrix3x3(rec.frameA);
     if (rec.b) {
         const btTransform& tb = rec.b->body->getCenterOfMassTransform();
         st.pB = tb * (rec.anchorB - bt(rec.b->com));
-        qB = tb.getRotation();
+        st.FB = tb.getBasis() * btMatrix3x3(rec.frameB);
     } else {
         st.pB = rec.anchorB;
+        st.FB = btMatrix3x3(rec.frameB);
     }
-    st.FA = ta.getRotation() * rec.frameA;
-    st.FB = qB * rec.frameB;
-    st.rel = (st.FB.inverse() * st.FA).normalized();
-    st.offset = quatRotate(st.FB.inverse(), st.pA - st.pB);
+    st.FB.transposeTimes(st.FA).getRotation(st.rel);
+    st.rel.normalize();
+    st.offset = (st.pA - st.pB) * st.FB;  // FBᵀ·(pA − pB)
     return st;
 }
 
@@ -116,8 +120,8 @@ void JointConstraint::buildRows() {
     // and softness make the solver's impulse equal h·(k·(e − h·v') + d·(vt − v')).
     auto drive = [&](bool angular, const btVector3& ax, btScalar e, btScalar vt, btScalar vcur,
                      const JointDrive& d, btScalar D) {
+        if (!driven(d) || D <= 0) return;
         btScalar k = std::max(0.0f, d.positionSpring), c = std::max(0.0f, d.positionDamper);
-        if ((k <= 0 && c <= 0) || d.maximumForce <= 0 || D <= 0) return;
         btScalar imp = d.maximumForce >= FLT_MAX * 0.5f ? SIMD_INFINITY : d.maximumForce * h;
         btScalar denom = k * h + c;
         btScalar cfm = 1 / (h * denom * D);
@@ -155,9 +159,7 @@ void JointConstraint::buildRows() {
     const JointDrive* linDrive[3] = {&j.xDrive, &j.yDrive, &j.zDrive};
     btVector3 vrel = A.getVelocityInLocalPoint(rA) - B.getVelocityInLocalPoint(rB);
     for (int i = 0; i < 3; ++i) {
-        btVector3 e(0, 0, 0);
-        e[i] = 1;
-        btVector3 ax = quatRotate(st.FB, e);
+        btVector3 ax = st.FB.getColumn(i);
         btScalar o = st.offset[i];
         if (lin[i] == JointMotion::Locked) {
             linRow(ax, -kErp * fps * o, 0, -SIMD_INFINITY, SIMD_INFINITY);
@@ -176,16 +178,20 @@ void JointConstraint::buildRows() {
     // Angular axes, in this body's joint frame. Errors come from quaternions:
     // twist about x, swing for y and z.
     const JointMotion ang[3] = {j.angularXMotion, j.angularYMotion, j.angularZMotion};
-    btQuaternion target = bt(j.targetRotation).normalized();
+    // Each split costs two arc tangents: only the ones some axis reads are made.
+    bool anyLocked = false, anyLimited = false, anyDrive = false;
+    for (int i = 0; i < 3; ++i) {
+        anyLocked |= ang[i] == JointMotion::Locked;
+        anyLimited |= ang[i] == JointMotion::Limited;
+        anyDrive |= ang[i] != JointMotion::Locked && driven(i == 0 ? j.angularXDrive : j.angularYZDrive);
+    }
     btQuaternion relInv = st.rel.inverse();
-    btVector3 err = twistSwing(relInv * target);
-    btVector3 back = twistSwing(relInv);
-    btVector3 pos = twistSwing(st.rel);
+    btVector3 err = anyDrive ? twistSwing(relInv * bt(j.targetRotation).normalized()) : btVector3(0, 0, 0);
+    btVector3 back = anyLocked ? twistSwing(relInv) : btVector3(0, 0, 0);
+    btVector3 pos = anyLimited ? twistSwing(st.rel) : btVector3(0, 0, 0);
     btVector3 wrel = A.getAngularVelocity() - B.getAngularVelocity();
     for (int i = 0; i < 3; ++i) {
-        btVector3 e(0, 0, 0);
-        e[i] = 1;
-        btVector3 ax = quatRotate(st.FA, e);
+        btVector3 ax = st.FA.getColumn(i);
         if (ang[i] == JointMotion::Locked) {
             angRow(ax, kErp * fps * back[i], 0, -SIMD_INFINITY, SIMD_INFINITY);
             continue;

@@ -149,7 +149,7 @@ struct JointConstraint : btTypedConstraint {
 // Joint-space state shared by the rows and the component's reads.
 struct JointState {
     btVector3 pA, pB;             // world anchors
-    btQuaternion FA, FB;          // world joint frames
+    btMatrix3x3 FA, FB;           // world joint frames (columns: the joint's x, y, z axes)
     btQuaternion rel;             // FB⁻¹·FA: current rotation relative to rest
     btVector3 offset;             // anchor offset in B's joint frame
 };

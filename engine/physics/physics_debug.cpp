@@ -114,11 +114,7 @@ void PhysicsWorld::drawDebug() const {
         JointState st = jointState(*j);
         const float len = 0.1f;
         const uint32_t colours[3] = {0xff3030ffu, 0x30ff30ffu, 0x3030ffffu};
-        for (int i = 0; i < 3; ++i) {
-            btVector3 e(0, 0, 0);
-            e[i] = len;
-            DebugDraw::line(tp3(st.pA), tp3(st.pA + quatRotate(st.FA, e)), colours[i]);
-        }
+        for (int i = 0; i < 3; ++i) DebugDraw::line(tp3(st.pA), tp3(st.pA + st.FA.getColumn(i) * len), colours[i]);
         DebugDraw::line(tp3(st.pA), tp3(st.pB), 0xff40ffffu);
     }
 }
