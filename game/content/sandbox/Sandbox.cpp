@@ -6,60 +6,15 @@
 #include "engine/console/console.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics/rigid_body.h"
-#include "engine/render/camera.h"
-#include "engine/render/light.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui.h"
-#include "game/arena/StoneBallA.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
-#include "game/content/chairs/ChairSounds.h"
-#include "game/content/PhysicsLayers.h"
+#include "game/content/levels/LevelBuilder.h"
+#include "game/content/levels/LevelTable.h"
 
 namespace tetrapod {
 
 namespace {
-using tp::Color;
-using tp::Vec3;
-
-constexpr int kGroundLayer = PhysicsLayers::Ground;
-constexpr float kGroundHalf = 30;  // the visible ground, metres from the centre
-constexpr float kTile = 1;         // one checker tile: a metre, so motion reads at a glance
-
-// The darker half of a checker over the ground as one mesh (one draw call),
-// lying just above the plane so the two never fight for depth.
-std::shared_ptr<tp::Mesh> checkerTiles() {
-    auto m = std::make_shared<tp::Mesh>();
-    m->name = "SandboxChecker";
-    const int n = int(2 * kGroundHalf / kTile);
-    for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < n; ++k) {
-            if ((i + k) % 2) continue;
-            const float x0 = -kGroundHalf + float(i) * kTile, z0 = -kGroundHalf + float(k) * kTile;
-            const auto base = uint32_t(m->positions.size());
-            for (Vec3 p : {Vec3{x0, 0, z0}, Vec3{x0 + kTile, 0, z0}, Vec3{x0 + kTile, 0, z0 + kTile},
-                           Vec3{x0, 0, z0 + kTile}}) {
-                m->positions.push_back(p);
-                m->normals.push_back(Vec3::up());
-            }
-            // Wound so that (b-a) x (c-a) points up.
-            m->indices.insert(m->indices.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
-        }
-    }
-    return m;
-}
-
-// Frames the chair from behind and a little above, with the horizon in view.
-void setSandboxOrbits(tp::OrbitCameraRig& rig) {
-    rig.orbits[0] = {2.4f, 3.2f};   // top
-    rig.orbits[1] = {1.3f, 3.4f};   // middle
-    rig.orbits[2] = {0.35f, 3.0f};  // bottom
-    rig.yAxis.value = 0.5f;
-}
 
 // The keys, on screen for a newcomer.
 void addHelp(tp::World& world) {
@@ -89,34 +44,6 @@ bool parseType(const std::string& text, int& out) {
     return true;
 }
 
-// A static box with a look: the ramp and the step.
-void addBlock(tp::World& world, const char* name, Vec3 pos, tp::Quat rot, Vec3 size, Color color) {
-    tp::GameObject* obj = world.createObject(name);
-    obj->setLayer(kGroundLayer);
-    obj->transform().setPositionAndRotation(pos, rot);
-    obj->addComponent<tp::BoxCollider>()->setSize(size);
-    tp::GameObject* look = world.createObject("Look", obj);
-    look->transform().setLocalScale(size);
-    look->addComponent<tp::MeshRenderer>(tp::Primitive::Box, color);
-}
-
-void addBall(tp::World& world, int i, Vec3 pos, float radius) {
-    tp::GameObject* ball = world.createObject("Ball" + std::to_string(i));
-    ball->setTag("Stone");
-    ball->setLayer(PhysicsLayers::Stone);
-    ball->transform().setPosition(pos);
-    auto* body = ball->addComponent<tp::RigidBody>();
-    body->setMass(1.5f);
-    body->setAngularDrag(0.3f);
-    ball->addComponent<tp::SphereCollider>()->setRadius(radius);
-    tp::GameObject* look = world.createObject("Look", ball);
-    look->transform().setLocalScale(Vec3::one() * (2 * radius));
-    look->addComponent<tp::MeshRenderer>(tp::Primitive::Sphere, Color::hex(0x8E8E86));
-    auto* knock = ball->addComponent<StoneBallA>();
-    knock->isbottom = true;
-    knock->clip = stoneKnockClip();
-}
-
 void followSeat(tp::World& world, tp::GameObject* chair) {
     tp::GameObject* cam = world.findRoot("Main Camera");
     if (!cam || !chair) return;
@@ -131,41 +58,7 @@ void followSeat(tp::World& world, tp::GameObject* chair) {
 }  // namespace
 
 void Sandbox::build(tp::World& world) {
-    // The scene states its physics settings rather than trusting defaults.
-    if (auto* pw = tp::PhysicsWorld::of(world)) {
-        pw->setGravity({0, -9.81f, 0});
-        pw->setSolverIterations(10);
-    }
-    tp::GameObject* ground = world.createObject("Ground");
-    ground->setLayer(kGroundLayer);
-    ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);
-    tp::GameObject* groundLook = world.createObject("Look", ground);
-    groundLook->transform().setLocalScale(Vec3::one() * (2 * kGroundHalf / 10));
-    groundLook->addComponent<tp::MeshRenderer>(tp::Primitive::Plane, Color::hex(0x9CB38A))->castShadows = false;
-    tp::GameObject* tiles = world.createObject("Tiles", ground);
-    tiles->transform().setLocalPosition(Vec3{0, 0.003f, 0});
-    tiles->addComponent<tp::MeshRenderer>(std::shared_ptr<const tp::Mesh>(checkerTiles()), Color::hex(0x7E9A6C))
-        ->castShadows = false;
-
-    // Obstacles stand aside of the start, so the straight ahead stays flat.
-    addBlock(world, "Ramp", Vec3{5, 0.2f, 4}, tp::Quat::euler(-10, 0, 0), Vec3{2, 0.1f, 3}, Color::hex(0xB08B5B));
-    addBlock(world, "Step", Vec3{-5.5f, 0.06f, 4}, tp::Quat::identity(), Vec3{2, 0.12f, 2}, Color::hex(0x8C8C94));
-    // Balls beside the start and a little back, in view of the camera behind
-    // the chair but off the paths the chairs walk ahead.
-    addBall(world, 0, Vec3{-1.8f, 0.2f, -0.8f}, 0.2f);
-    addBall(world, 1, Vec3{1.6f, 0.15f, -1.2f}, 0.15f);
-    addBall(world, 2, Vec3{2.2f, 0.25f, -0.2f}, 0.25f);
-
-    tp::GameObject* sun = world.createObject("Sun");
-    sun->transform().setRotation(tp::Quat::euler(50, -30, 0));
-    sun->addComponent<tp::Light>();
-
-    tp::GameObject* cam = world.createObject("Main Camera");
-    cam->setTag("MainCamera");
-    cam->transform().setPosition(Vec3{0, 2.5f, -3});
-    cam->addComponent<tp::Camera>();
-    setSandboxOrbits(*cam->addComponent<tp::OrbitCameraRig>());
-
+    buildLevel(world, level());
     addHelp(world);
     respawn(world, chairType);
     tp::Log::info("Sandbox: q w e r swing the legs forwards, a s d f backwards, g h the abilities; "
@@ -176,10 +69,17 @@ tp::GameObject* Sandbox::respawn(tp::World& world, int type) {
     if (type < 0 || type >= kChairTypeCount) return nullptr;
     chairType = type;
     if (tp::GameObject* old = world.findRoot(kChairName)) world.destroyImmediate(old);
-    tp::GameObject* chair = spawnChair(world, type, Vec3::zero());
+    const StartPose& start = level().start;
+    tp::GameObject* chair = spawnChair(world, type, start.position, start.facing);
     chair->setName(kChairName);
     followSeat(world, chair);
     return chair;
+}
+
+const LevelRow& Sandbox::level() {
+    static const LevelRow* row = levelRow(kSceneName);
+    if (!row) throw LevelError(std::string("the level table has no row '") + kSceneName + "'");
+    return *row;
 }
 
 bool Sandbox::parseOptions(const std::vector<std::string>& extra, std::string& error) {

@@ -1,6 +1,6 @@
 #pragma once
-// "Sandbox": flat ground, a ramp, a step and a few balls, with one chair of a
-// chosen type to drive through the real action set.
+// "Sandbox": flat ground, a ramp, a step and a few balls (its row in the level
+// table), with one chair of a chosen type to drive through the real action set.
 
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@ class Console;
 
 namespace tetrapod {
 
+struct LevelRow;
+
 class Sandbox {
 public:
     // The chair type the scene spawns (0-7).
@@ -23,6 +25,8 @@ public:
     // Registers the scene and the console command `chair N` (respawns the chair).
     static void install(tp::World& world, tp::Console& console);
     static void build(tp::World& world);
+    // The scene's row of the level table.
+    static const LevelRow& level();
     // Replaces the scene's chair by one of type `type` at the start; null when
     // `type` is out of range (nothing changes then).
     static tp::GameObject* respawn(tp::World& world, int type);

@@ -1,0 +1,275 @@
+#include "game/content/levels/LevelBuilder.h"
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/camera/orbit_camera_rig.h"
+#include "engine/core/world.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/arena/StoneBallA.h"
+#include "game/content/PhysicsLayers.h"
+#include "game/content/chairs/ChairSounds.h"
+#include "game/content/levels/LevelTable.h"
+
+namespace tetrapod {
+
+namespace {
+using tp::Vec3;
+
+constexpr float kPlaneMeshSize = 10;     // the Plane primitive's width at scale 1
+constexpr float kTileLift = 0.003f;      // checker just above the ground, so the two never fight for depth
+
+const char* kindName(PieceKind kind) {
+    switch (kind) {
+        case PieceKind::Plane: return "plane";
+        case PieceKind::Box: return "box";
+        case PieceKind::Ramp: return "ramp";
+        case PieceKind::Step: return "step";
+        case PieceKind::Ball: return "ball";
+    }
+    return nullptr;
+}
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool positive(float f) { return std::isfinite(f) && f > 0; }
+
+std::string text(Vec3 v) {
+    auto num = [](float f) {
+        std::string s = std::to_string(f);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    };
+    return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")";
+}
+
+// Everything that must hold before a row is built, so a bad row builds nothing.
+class RowCheck {
+public:
+    RowCheck(const LevelRow& row, const tp::LayerTable& layers) : row_(row), layers_(layers) {}
+
+    void run() {
+        if (!row_.name || !*row_.name) fail("a level has no name");
+        if (!finite(row_.gravity)) fail(level() + ": gravity is not finite");
+        if (row_.solverIterations < 1) fail(level() + ": solver iterations must be at least 1");
+        std::set<std::string> names;
+        for (const LevelPiece& p : row_.pieces) {
+            piece(p);
+            if (!names.insert(p.name).second) fail(where(p) + ": the name is used twice");
+        }
+        for (const LevelLight& l : row_.lights) {
+            if (!l.name || !*l.name) fail(level() + ": a light has no name");
+            if (!finite(l.rotation) || !(l.intensity >= 0) || !std::isfinite(l.intensity))
+                fail(level() + ", light '" + l.name + "': rotation and intensity must be finite, intensity not negative");
+        }
+        if (!finite(row_.start.position) || !std::isfinite(row_.start.facing)) fail(level() + ": start pose is not finite");
+        for (size_t i = 0; i < row_.savePoints.size(); ++i) {
+            const SavePointMark& s = row_.savePoints[i];
+            if (!finite(s.position) || !positive(s.radius))
+                fail(level() + ", save point " + std::to_string(i) + ": needs a finite position and a positive radius");
+        }
+        if (const auto& g = row_.goal) {
+            if (!finite(g->position) || !positive(g->size.x) || !positive(g->size.y) || !positive(g->size.z) ||
+                !positive(g->triggerHeight))
+                fail(level() + ", goal pad: needs a finite position and a positive size " + text(g->size) +
+                     " and trigger height");
+        }
+        const CameraHint& c = row_.camera;
+        if (!finite(c.position) || !std::isfinite(c.vertical) || c.vertical < 0 || c.vertical > 1)
+            fail(level() + ", camera: position must be finite and vertical within 0..1");
+        for (const tp::Orbit& o : c.orbits)
+            if (!std::isfinite(o.height) || !positive(o.radius))
+                fail(level() + ", camera: every orbit needs a finite height and a positive radius");
+    }
+
+private:
+    [[noreturn]] static void fail(const std::string& message) { throw LevelError(message); }
+    std::string level() const { return std::string("level '") + row_.name + "'"; }
+    std::string where(const LevelPiece& p) const { return level() + ", piece '" + (p.name ? p.name : "") + "'"; }
+
+    void piece(const LevelPiece& p) {
+        if (!p.name || !*p.name) fail(level() + ": a piece has no name");
+        const char* kind = kindName(p.kind);
+        if (!kind) fail(where(p) + ": unknown piece kind " + std::to_string(int(p.kind)));
+        const std::string at = where(p) + " (" + kind + ")";
+        if (!finite(p.position) || !finite(p.rotation)) fail(at + ": position and rotation must be finite");
+        switch (p.kind) {
+            case PieceKind::Plane:
+                if (!positive(p.size.x) || !positive(p.size.z))
+                    fail(at + ": size x and z must be positive and finite, got " + text(p.size));
+                break;
+            case PieceKind::Ball:
+                if (!positive(p.size.x)) fail(at + ": size x (the diameter) must be positive and finite, got " + text(p.size));
+                break;
+            default:
+                if (!positive(p.size.x) || !positive(p.size.y) || !positive(p.size.z))
+                    fail(at + ": size must be positive and finite, got " + text(p.size));
+        }
+        if (!std::isfinite(p.mass) || p.mass < 0) fail(at + ": mass must be zero (static) or positive");
+        if (p.mass > 0 && p.kind != PieceKind::Box && p.kind != PieceKind::Ball)
+            fail(at + ": only boxes and balls may have a mass; a " + kind + " is static");
+        if (!std::isfinite(p.angularDrag) || p.angularDrag < 0) fail(at + ": angular drag must not be negative");
+        if (!std::isfinite(p.material.friction) || p.material.friction < 0 || !std::isfinite(p.material.bounciness) ||
+            p.material.bounciness < 0 || p.material.bounciness > 1)
+            fail(at + ": friction must not be negative and bounciness within 0..1");
+        if (!std::isfinite(p.tile) || p.tile < 0) fail(at + ": tile width must not be negative");
+        if (p.tile > 0 && p.kind != PieceKind::Plane) fail(at + ": only a plane has checker tiles");
+        if (!p.layer || layers_.find(p.layer) < 0)
+            fail(at + ": unknown layer '" + (p.layer ? p.layer : "") + "' (layers: " + layers_.names() + ")");
+        if (!p.tag) fail(at + ": tag is missing (use \"\" for none)");
+    }
+
+    const LevelRow& row_;
+    const tp::LayerTable& layers_;
+};
+
+// The darker half of a checker over a plane as one mesh (one draw call).
+std::shared_ptr<tp::Mesh> checkerTiles(const std::string& name, Vec3 size, float tile) {
+    auto m = std::make_shared<tp::Mesh>();
+    m->name = name;
+    const float halfX = size.x / 2, halfZ = size.z / 2;
+    const int nx = int(size.x / tile), nz = int(size.z / tile);
+    for (int i = 0; i < nx; ++i) {
+        for (int k = 0; k < nz; ++k) {
+            if ((i + k) % 2) continue;
+            const float x0 = -halfX + float(i) * tile, z0 = -halfZ + float(k) * tile;
+            const auto base = uint32_t(m->positions.size());
+            for (Vec3 p : {Vec3{x0, 0, z0}, Vec3{x0 + tile, 0, z0}, Vec3{x0 + tile, 0, z0 + tile},
+                           Vec3{x0, 0, z0 + tile}}) {
+                m->positions.push_back(p);
+                m->normals.push_back(Vec3::up());
+            }
+            // Wound so that (b-a) x (c-a) points up.
+            m->indices.insert(m->indices.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
+        }
+    }
+    return m;
+}
+
+tp::Quat rotationOf(Vec3 euler) {
+    return euler == Vec3::zero() ? tp::Quat::identity() : tp::Quat::euler(euler);
+}
+
+// The row's surface where it differs from the collider's own (an unchanged
+// collider keeps its contact pairs as they are).
+void applyMaterial(tp::Collider& c, const PhysicsMaterial& m) {
+    if (c.friction() != m.friction) c.setFriction(m.friction);
+    if (c.bounciness() != m.bounciness) c.setBounciness(m.bounciness);
+}
+
+void addLook(tp::GameObject& parent, tp::Primitive shape, Vec3 scale, const LevelPiece& p) {
+    tp::GameObject* look = parent.world().createObject("Look", &parent);
+    look->transform().setLocalScale(scale);
+    look->addComponent<tp::MeshRenderer>(shape, p.color)->castShadows = p.castShadows;
+}
+
+void buildPiece(tp::World& world, const LevelRow& row, const LevelPiece& p, int layer) {
+    tp::GameObject* obj = world.createObject(p.name);
+    if (*p.tag) obj->setTag(p.tag);
+    obj->setLayer(layer);
+    obj->transform().setPositionAndRotation(p.position, rotationOf(p.rotation));
+    if (p.mass > 0) {
+        auto* body = obj->addComponent<tp::RigidBody>();
+        body->setMass(p.mass);
+        body->setAngularDrag(p.angularDrag);
+    }
+    switch (p.kind) {
+        case PieceKind::Plane: {
+            applyMaterial(*obj->addComponent<tp::PlaneCollider>(), p.material);
+            addLook(*obj, tp::Primitive::Plane, Vec3{p.size.x / kPlaneMeshSize, 1, p.size.z / kPlaneMeshSize}, p);
+            if (p.tile > 0) {
+                tp::GameObject* tiles = world.createObject("Tiles", obj);
+                tiles->transform().setLocalPosition(Vec3{0, kTileLift, 0});
+                auto mesh = checkerTiles(std::string(row.name) + "Checker", p.size, p.tile);
+                tiles->addComponent<tp::MeshRenderer>(std::shared_ptr<const tp::Mesh>(mesh), p.tileColor)->castShadows =
+                    p.castShadows;
+            }
+            break;
+        }
+        case PieceKind::Ball: {
+            auto* sphere = obj->addComponent<tp::SphereCollider>();
+            sphere->setRadius(p.size.x / 2);
+            applyMaterial(*sphere, p.material);
+            addLook(*obj, tp::Primitive::Sphere, Vec3::one() * p.size.x, p);
+            break;
+        }
+        case PieceKind::Box:
+        case PieceKind::Ramp:
+        case PieceKind::Step: {
+            auto* box = obj->addComponent<tp::BoxCollider>();
+            box->setSize(p.size);
+            applyMaterial(*box, p.material);
+            addLook(*obj, tp::Primitive::Box, p.size, p);
+            break;
+        }
+    }
+    if (p.stone) {
+        auto* knock = obj->addComponent<StoneBallA>();
+        knock->isbottom = true;
+        knock->clip = stoneKnockClip();
+    }
+}
+
+void buildCamera(tp::World& world, const CameraHint& hint) {
+    tp::GameObject* cam = world.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition(hint.position);
+    cam->addComponent<tp::Camera>();
+    auto* rig = cam->addComponent<tp::OrbitCameraRig>();
+    for (size_t i = 0; i < hint.orbits.size(); ++i) rig->orbits[i] = hint.orbits[i];
+    rig->yAxis.value = hint.vertical;
+}
+
+}  // namespace
+
+void checkLevel(const LevelRow& row, const tp::LayerTable& layers) { RowCheck(row, layers).run(); }
+
+void buildLevel(tp::World& world, const LevelRow& row) {
+    tp::PhysicsWorld& pw = PhysicsLayers::install(world);
+    checkLevel(row, pw.layers());
+    // The scene states its physics settings rather than trusting defaults.
+    pw.setGravity(row.gravity);
+    pw.setSolverIterations(row.solverIterations);
+
+    for (const LevelPiece& p : row.pieces) buildPiece(world, row, p, pw.layers().find(p.layer));
+    for (const LevelLight& l : row.lights) {
+        tp::GameObject* obj = world.createObject(l.name);
+        obj->transform().setRotation(rotationOf(l.rotation));
+        auto* light = obj->addComponent<tp::Light>();
+        light->color = l.color;
+        light->intensity = l.intensity;
+        light->shadows = l.shadows;
+    }
+    for (size_t i = 0; i < row.savePoints.size(); ++i) {
+        tp::GameObject* obj = world.createObject("SavePoint" + std::to_string(i));
+        obj->setLayer(PhysicsLayers::SavePoint);
+        obj->transform().setPosition(row.savePoints[i].position);
+        auto* sphere = obj->addComponent<tp::SphereCollider>();
+        sphere->setRadius(row.savePoints[i].radius);
+        sphere->setTrigger(true);
+    }
+    if (const auto& g = row.goal) {
+        tp::GameObject* goal = world.createObject("Goal");
+        goal->setTag("Goal");
+        goal->transform().setPosition(g->position);
+        auto* trigger = goal->addComponent<tp::BoxCollider>();
+        trigger->setSize(Vec3{g->size.x, g->triggerHeight, g->size.z});
+        trigger->setCenter(Vec3{0, g->triggerHeight / 2, 0});
+        trigger->setTrigger(true);
+        tp::GameObject* pad = world.createObject("Pad", goal);
+        pad->transform().setLocalPosition(Vec3{0, -g->size.y / 2, 0});
+        pad->transform().setLocalScale(g->size);
+        pad->addComponent<tp::MeshRenderer>(tp::Primitive::Box, g->color);
+    }
+    buildCamera(world, row.camera);
+}
+
+}  // namespace tetrapod

@@ -1,0 +1,166 @@
+// The level table's builder: a row's pieces become static and moving bodies
+// that behave as written, and a bad row is refused whole with a message that
+// names the piece.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/camera/orbit_camera_rig.h"
+#include "engine/core/world.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/arena/StoneBallA.h"
+#include "game/content/PhysicsLayers.h"
+#include "game/content/levels/LevelBuilder.h"
+#include "game/content/levels/LevelTable.h"
+
+using namespace tetrapod;
+using tp::Vec3;
+
+namespace {
+
+// A small yard: a crate dropped over a ledge, a pebble dropped on a slope.
+LevelRow yard() {
+    return LevelRow{
+        .name = "Yard",
+        .gravity = {0, -9.81f, 0},
+        .solverIterations = 12,
+        .pieces =
+            {
+                {.name = "Floor", .kind = PieceKind::Plane, .size = {20, 0, 20}, .material = {.friction = 0.8f},
+                 .tile = 2},
+                {.name = "Ledge", .kind = PieceKind::Step, .position = {0, 0.25f, 0}, .size = {2, 0.5f, 2}},
+                {.name = "Crate", .kind = PieceKind::Box, .position = {0, 2, 0}, .size = {0.4f, 0.4f, 0.4f},
+                 .mass = 2},
+                {.name = "Slope", .kind = PieceKind::Ramp, .position = {5, 0.5f, 0}, .rotation = {-20, 0, 0},
+                 .size = {2, 0.1f, 4}},
+                {.name = "Pebble", .kind = PieceKind::Ball, .position = {5, 1.2f, 0}, .size = {0.3f, 0.3f, 0.3f},
+                 .layer = "Stone", .tag = "Stone", .mass = 1, .stone = true},
+            },
+        .lights = {{.name = "Sun", .rotation = {50, 0, 0}, .intensity = 0.7f}},
+        .start = {.position = {1, 0, 1}, .facing = 90},
+        .savePoints = {{.position = {3, 0.5f, 3}, .radius = 0.6f}},
+        .goal = GoalPad{.position = {-4, 0, -4}},
+        .camera = {.position = {0, 3, -4}, .orbits = {{{3, 2}, {1.5f, 3}, {0.5f, 2.5f}}}, .vertical = 0.25f},
+    };
+}
+
+struct LevelWorld {
+    tp::World world;
+    tp::PhysicsWorld& physics = PhysicsLayers::install(world);
+    void seconds(float s) {
+        for (int i = 0; i < int(s * 60); ++i) world.runFrame(1.0f / 60.0f);
+    }
+    tp::GameObject& object(const char* name) {
+        tp::GameObject* o = world.findRoot(name);
+        if (!o) throw std::runtime_error(std::string("no object ") + name);
+        return *o;
+    }
+    // The trigger colliders on `layer` around a point.
+    std::vector<tp::Collider*> triggersAt(Vec3 p, int layer) {
+        std::vector<tp::Collider*> out;
+        for (tp::Collider* c : physics.overlapSphere(p, 0.05f, tp::Layers::kAll, true))
+            if (c->isTrigger() && c->gameObject().layer() == layer) out.push_back(c);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(LevelBuilder, RowBecomesBodiesThatBehaveAsWritten) {
+    LevelWorld w;
+    buildLevel(w.world, yard());
+    EXPECT_EQ(w.physics.solverIterations(), 12);
+
+    EXPECT_EQ(w.object("Ledge").layer(), PhysicsLayers::Ground);
+    EXPECT_EQ(w.object("Ledge").getComponent<tp::RigidBody>(), nullptr) << "a step is static";
+    tp::GameObject& pebble = w.object("Pebble");
+    EXPECT_EQ(pebble.layer(), PhysicsLayers::Stone);
+    EXPECT_EQ(pebble.tag(), "Stone");
+    EXPECT_NE(pebble.getComponent<StoneBallA>(), nullptr) << "a stone knocks";
+    EXPECT_FLOAT_EQ(pebble.getComponent<tp::SphereCollider>()->radius(), 0.15f) << "size is the diameter";
+    EXPECT_FLOAT_EQ(w.object("Floor").getComponent<tp::PlaneCollider>()->friction(), 0.8f);
+    // A 20 m floor in 2 m tiles: half of the 100 tiles are drawn dark, four corners each.
+    tp::GameObject* tiles = w.object("Floor").find("Tiles");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->getComponent<tp::MeshRenderer>()->mesh()->positions.size(), 50u * 4);
+
+    const Vec3 pebbleStart = pebble.transform().position();
+    w.seconds(3);
+    // The crate lands on the ledge (top at 0.5 m) and stays there.
+    Vec3 crate = w.object("Crate").transform().position();
+    EXPECT_NEAR(crate.y, 0.5f + 0.2f, 0.02f);
+    EXPECT_NEAR(crate.x, 0, 0.05f);
+    // The pebble runs down the slope and off it.
+    Vec3 moved = pebble.transform().position() - pebbleStart;
+    EXPECT_GT(std::hypot(moved.x, moved.z), 1.0f);
+
+    EXPECT_EQ(w.triggersAt({3, 0.5f, 3}, PhysicsLayers::SavePoint).size(), 1u) << "the save point";
+    std::vector<tp::Collider*> goal = w.triggersAt({-4, 0.5f, -4}, tp::Layers::kDefault);
+    ASSERT_EQ(goal.size(), 1u) << "the goal trigger over the pad";
+    EXPECT_EQ(goal[0]->gameObject().name(), "Goal");
+
+    tp::GameObject& cam = w.object("Main Camera");
+    EXPECT_EQ(cam.tag(), "MainCamera");
+    auto* rig = cam.getComponent<tp::OrbitCameraRig>();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_FLOAT_EQ(rig->orbits[1].radius, 3);
+    EXPECT_FLOAT_EQ(rig->yAxis.value, 0.25f);
+    EXPECT_FLOAT_EQ(w.object("Sun").getComponent<tp::Light>()->intensity, 0.7f);
+}
+
+TEST(LevelBuilder, BadRowIsRefusedWholeNamingThePiece) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::function<void(LevelRow&)> spoil;
+        std::string message;  // part of the error
+    };
+    const std::vector<Case> cases = {
+        {[](LevelRow& r) { r.pieces[2].kind = PieceKind(9); }, "piece 'Crate': unknown piece kind 9"},
+        {[](LevelRow& r) { r.pieces[1].size.y = -0.5f; }, "piece 'Ledge' (step): size must be positive"},
+        {[](LevelRow& r) { r.pieces[2].size.z = 0; }, "piece 'Crate' (box): size must be positive"},
+        {[&](LevelRow& r) { r.pieces[0].size.x = nan; }, "piece 'Floor' (plane): size x and z"},
+        {[](LevelRow& r) { r.pieces[4].size.x = 0; }, "piece 'Pebble' (ball): size x (the diameter)"},
+        {[](LevelRow& r) { r.pieces[3].mass = 5; }, "piece 'Slope' (ramp): only boxes and balls may have a mass"},
+        {[](LevelRow& r) { r.pieces[2].mass = -1; }, "piece 'Crate' (box): mass"},
+        {[](LevelRow& r) { r.pieces[4].layer = "Lava"; }, "piece 'Pebble' (ball): unknown layer 'Lava'"},
+        {[](LevelRow& r) { r.pieces[3].name = "Ledge"; }, "piece 'Ledge': the name is used twice"},
+        {[](LevelRow& r) { r.pieces[1].tile = 1; }, "only a plane has checker tiles"},
+        {[](LevelRow& r) { r.pieces[4].material.bounciness = 2; }, "bounciness within 0..1"},
+        {[&](LevelRow& r) { r.pieces[2].position.y = nan; }, "piece 'Crate' (box): position and rotation"},
+        {[](LevelRow& r) { r.savePoints[0].radius = 0; }, "save point 0"},
+        {[](LevelRow& r) { r.goal->size.x = -2; }, "goal pad"},
+        {[](LevelRow& r) { r.camera.orbits[2].radius = 0; }, "camera"},
+    };
+    for (const Case& c : cases) {
+        LevelWorld w;
+        LevelRow row = yard();
+        c.spoil(row);
+        try {
+            buildLevel(w.world, row);
+            ADD_FAILURE() << "built a row with: " << c.message;
+        } catch (const LevelError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("level 'Yard'"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(w.world.roots().empty()) << "nothing built for: " << c.message;
+    }
+}
+
+TEST(LevelBuilder, TableRowsAllBuild) {
+    ASSERT_FALSE(levelTable().empty());
+    EXPECT_NE(levelRow("Sandbox"), nullptr);
+    EXPECT_EQ(levelRow("Nowhere"), nullptr);
+    for (const LevelRow& row : levelTable()) {
+        LevelWorld w;
+        EXPECT_NO_THROW(buildLevel(w.world, row)) << row.name;
+    }
+}
