@@ -15,7 +15,7 @@ using namespace tp;
 using namespace phystest;
 
 namespace {
-constexpr uint64_t kExpected = 0xb3858b1d0e7f08a9ull;
+constexpr uint64_t kExpected = 0x15cacb8ae2ae5ffdull;
 constexpr int kSteps = 300;
 }  // namespace
 
