@@ -157,7 +157,9 @@ JointState jointState(const JointRec& rec);
 
 // Friction and bounciness of a touching pair: the average of the two. Bullet
 // keeps these hooks process-wide; they are pure functions of the two objects'
-// own values, so every world may set them and none can affect another.
+// own values, so every world may set them and none can affect another. The
+// gContact* hooks stay unset: what a world does with its contacts lives in its
+// own Dispatcher and DynamicsWorld below.
 void installCombineRules();
 
 // Keeps contact points up to kSpeculative apart (Bullet scales the distance

@@ -10,11 +10,13 @@ using namespace phystest;
 
 namespace {
 
-// Counts the contact reports of one object.
+// Counts the contact and trigger reports of one object.
 struct ContactCount : Component {
-    int begin = 0, stay = 0;
+    int begin = 0, stay = 0, triggers = 0;
     void onContactBegin(const Contact&) override { ++begin; }
     void onContactStay(const Contact&) override { ++stay; }
+    void onTriggerBegin(Collider&) override { triggers += 1000; }
+    void onTriggerStay(Collider&) override { ++triggers; }
 };
 
 // Two rigs on the ground, a ball dropping onto one, joint targets from a
@@ -86,6 +88,64 @@ TEST(Snapshots, RestoreAndStepRepeatsTheRunBitForBit) {
     EXPECT_EQ(joiner.a.seat->gameObject().transform().position(), seatAtSave);
     joiner.run(40, 140);
     EXPECT_EQ(joiner.hash(), after);
+}
+
+// A kinematic paddle swept by a script, balls it knocks about, a trigger
+// riding on one ball and a static trigger zone they roll through.
+struct PaddleScene {
+    PhysicsScene s;
+    GameObject* paddle;
+    ContactCount* zone;
+    PaddleScene() {
+        s.ground();
+        paddle = s.body<BoxCollider>("Paddle", {-1, 0.15f, 0});
+        paddle->getComponent<BoxCollider>()->setSize({0.1f, 0.3f, 1});
+        rb(paddle).setKinematic(true);
+        for (int i = 0; i < 3; ++i) {
+            GameObject* ball = s.body("Ball", {-0.7f + 0.25f * float(i), 0.1f, 0.1f * float(i)});
+            ball->getComponent<SphereCollider>()->setRadius(0.1f);
+            if (i == 0) {
+                GameObject* halo = s.world.createObject("Halo", ball);
+                auto* t = halo->addComponent<SphereCollider>();
+                t->setRadius(0.3f);
+                t->setTrigger(true);
+            }
+        }
+        GameObject* z = s.staticBox("Zone", {0.8f, 0.2f, 0}, {0.6f, 0.4f, 2});
+        z->getComponent<BoxCollider>()->setTrigger(true);
+        zone = z->addComponent<ContactCount>();
+    }
+    // The paddle's place for step i is set before the step.
+    void place(int i) { paddle->transform().setPosition({-1 + 0.02f * float(i % 60), 0.15f, 0}); }
+    void run(int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (i != from) place(i);
+            s.steps(1);
+        }
+    }
+};
+
+TEST(Snapshots, KinematicGlidesAndTriggersComeBack) {
+    PaddleScene live;
+    live.run(0, 30);
+    live.place(30);  // saved while the paddle has yet to glide there
+    PhysicsState saved = live.s.physics.saveState();
+    Vec3 paddleAtSave = live.paddle->transform().position();
+    int zoneBefore = live.zone->triggers;
+    live.run(30, 110);
+    uint64_t after = live.s.physics.stateHash();
+    int zoneReports = live.zone->triggers - zoneBefore;
+    ASSERT_GT(zoneReports, 1000);  // something entered the zone
+
+    PaddleScene joiner;
+    joiner.run(0, 3);
+    std::string error;
+    ASSERT_TRUE(joiner.s.physics.restoreState(saved, error)) << error;
+    EXPECT_EQ(joiner.paddle->transform().position(), paddleAtSave);
+    zoneBefore = joiner.zone->triggers;
+    joiner.run(30, 110);
+    EXPECT_EQ(joiner.s.physics.stateHash(), after);
+    EXPECT_EQ(joiner.zone->triggers - zoneBefore, zoneReports);
 }
 
 TEST(Snapshots, JointFieldsComeBackWithTheBodies) {
