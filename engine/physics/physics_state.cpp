@@ -127,17 +127,22 @@ void PhysicsWorld::Impl::resetCaches() {
     dyn->dropPredictiveContacts();
     for (auto& j : joints)
         if (j->constraint) dyn->removeConstraint(j->constraint.get());
-    for (auto& b : bodies) removeBodyFromWorld(*b);
+    std::vector<BodyRec*> wereIn;
+    for (auto& b : bodies)
+        if (b->inWorld) {
+            wereIn.push_back(b.get());
+            removeBodyFromWorld(*b);
+        }
     for (auto& c : colliders)
         if (c->object && c->inWorld) dyn->removeCollisionObject(c->object.get());
     // With no proxies left this rewinds the tree, its ids and its update stages.
     broadphase->resetPool(dispatcher.get());
     // Bodies and colliders in creation order, constraints in theirs.
     size_t bi = 0, ci = 0;
-    while (bi < bodies.size() || ci < colliders.size()) {
-        bool body = ci == colliders.size() || (bi < bodies.size() && bodies[bi]->order < colliders[ci]->order);
+    while (bi < wereIn.size() || ci < colliders.size()) {
+        bool body = ci == colliders.size() || (bi < wereIn.size() && wereIn[bi]->order < colliders[ci]->order);
         if (body) {
-            addBodyToWorld(*bodies[bi++]);
+            addBodyToWorld(*wereIn[bi++]);
             continue;
         }
         ColliderRec& c = *colliders[ci++];
