@@ -58,6 +58,33 @@ TEST(HeadlessBinary, DemoScriptRunsAndReportsThroughTheEventStream) {
     EXPECT_EQ(r.exitCode, 1) << "a failed command makes the exit code 1";
 }
 
+// The program registers the game and the sample scenes; the game's scene comes
+// first unless --scene names another.
+TEST(HeadlessBinary, FirstSceneIsTheGamesUnlessOneIsNamed) {
+    struct Case {
+        const char* args;
+        const char* scene;  // empty: none loads
+    };
+    for (const Case& c : {Case{"", "Sandbox"}, Case{"--scene Showcase", "Showcase"}, Case{"--scene Demo", "Demo"},
+                          Case{"--scene Nowhere", ""}}) {
+        RunResult r = runGame(std::string("--frames 2 ") + c.args);
+        std::vector<std::string> loaded;
+        bool errorLogged = false;
+        for (auto& e : r.events) {
+            if (e.is_discarded()) continue;
+            if (e["event"] == "scene_loaded") loaded.push_back(e["scene"]);
+            if (e["event"] == "log" && e["level"] == "error") errorLogged = true;
+        }
+        if (*c.scene) {
+            EXPECT_EQ(loaded, std::vector<std::string>{c.scene}) << c.args;
+            EXPECT_FALSE(errorLogged) << c.args;
+        } else {
+            EXPECT_TRUE(loaded.empty()) << c.args;
+            EXPECT_TRUE(errorLogged) << c.args << ": an unknown scene is named in an error";
+        }
+    }
+}
+
 TEST(HeadlessBinary, HelpListsOptionsAndBadOptionsFail) {
     std::string cmd = std::string(TETRAPOD_BINARY) + " --help";
     FILE* p = popen(cmd.c_str(), "r");
