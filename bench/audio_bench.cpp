@@ -1,10 +1,15 @@
-// Audio costs: mixing many voices, and synthesising the game's clips.
+// Audio costs: mixing many voices, short-lived sound players, and
+// synthesising the game's clips.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/audio_system.h"
 #include "engine/audio/mixer.h"
+#include "engine/audio/one_shot_players.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "game/content/audio/MusicComposer.h"
 #include "game/content/audio/Synth.h"
 
@@ -32,6 +37,35 @@ void BM_Mix1s(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Mix1s)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// One second of frames (60 Hz) of a headless world in which 32 parts knock
+// (one-shot players made, played and removed after their 0.12 s clip) every
+// 0.1 s, beside the same world and frames with no knocks.
+void BM_OneShotKnocks(benchmark::State& state) {
+    const bool knocks = state.range(0) != 0;
+    struct Part : tp::Component {
+        tp::OneShotPlayers shots;
+    };
+    tp::World world;
+    world.addSystem(std::make_unique<tp::AudioSystem>(true));
+    std::vector<Part*> parts;
+    for (int i = 0; i < 32; ++i) parts.push_back(world.createObject("Leg" + std::to_string(i))->addComponent<Part>());
+    const tp::ClipPtr knock = tone(300, 48000, 1);
+    const tp::ClipPtr clip = tp::AudioClip::fromSamples(
+        "knock", std::vector<float>(knock->samples().begin(), knock->samples().begin() + 5760), 1, 48000);
+    size_t played = 0;
+    for (auto _ : state) {
+        for (int f = 0; f < 60; ++f) {
+            if (knocks && f % 6 == 0)
+                for (Part* p : parts) played += p->shots.play(*p, clip, 0.5f) != nullptr;
+            world.runFrame(1.0f / 60);
+        }
+    }
+    state.counters["sounds"] = benchmark::Counter(double(played), benchmark::Counter::kAvgIterations);
+    state.counters["live"] = double(parts[0]->shots.size());
+    state.SetLabel(knocks ? "32 parts knocking" : "baseline: no knocks");
+}
+BENCHMARK(BM_OneShotKnocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Rendering one whole music track (done once, on first use).
 void BM_RenderMusicTrack(benchmark::State& state) {

@@ -4,7 +4,6 @@
 // sound players it creates are removed one by one as they finish.
 
 #include <memory>
-#include <vector>
 
 #include "engine/audio/one_shot_players.h"
 #include "engine/core/component.h"
@@ -13,7 +12,6 @@
 
 namespace tp {
 class AudioClip;
-class AudioSource;
 }  // namespace tp
 
 namespace tetrapod {
