@@ -1,5 +1,5 @@
 #pragma once
-// The sample scenes built from engine parts only: "Demo" (console and frame
+// The sample scenes built from the engine alone: "Demo" (console and frame
 // loop) and "Showcase" (renderer, widgets, sound). They live outside the
 // engine so the engine modules carry no scenes; a program that wants them
 // registers them with its world.
