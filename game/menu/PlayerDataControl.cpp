@@ -5,7 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
-#include "game/GameHolders.h"
+#include "engine/core/world.h"
 #include "engine/core/log.h"
 #include "game/net/LeaderBoard.h"
 
@@ -40,6 +40,11 @@ std::optional<PlayerData> readRecord(const std::string& path) {
 std::string PlayerDataControl::savePath() { return tp::joinPath(tp::Application::dataPath(), "/save.sa"); }
 std::string PlayerDataControl::backupPath() { return tp::joinPath(tp::Application::dataPath(), "/savebackup.sa"); }
 
+void PlayerDataControl::resetWhenWorldEnds() {
+    // The record belongs to the world that loaded it: a new world starts afresh.
+    if (tp::World* w = tp::World::current()) w->atEnd(&playerdata, [] { reset(); });
+}
+
 void PlayerDataControl::reset() {
     playerdata = PlayerData{};
     selectedlevel = 0;
@@ -48,7 +53,7 @@ void PlayerDataControl::reset() {
 }
 
 void PlayerDataControl::Load() {
-    resetGameHoldersWhenCurrentWorldEnds();
+    resetWhenWorldEnds();
     std::string main = savePath();
     // Without a main file the backup is not consulted: this is a first run.
     if (!tp::fileExists(main)) {

@@ -17,6 +17,8 @@ public:
     static void Load();
     // Back to a fresh process (a new record, level 0, no re-read hooks).
     static void reset();
+    // Resets the holder when the current world ends (once per world).
+    static void resetWhenWorldEnds();
     static void Save();
     static void setupforPlayerSetting();
     static void setSelectedLevel(int level) { selectedlevel = level; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "game/GameHolders.h"
+#include "engine/core/world.h"
 
 namespace tetrapod {
 
@@ -44,7 +44,7 @@ void Translation::ChangeLanguage() {
 }
 
 void Translation::setLanguageFirst(int32_t id) {
-    resetGameHoldersWhenCurrentWorldEnds();
+    resetWhenWorldEnds();
     if (id < 0 || id >= TranslationData::kLanguageCount) {
         tp::Log::error("Translation: language index " + std::to_string(id) + " is out of range; using English");
         id = kEnglish;
@@ -64,6 +64,11 @@ void Translation::removeListener(int id) {
 }
 
 size_t Translation::listenerCount() { return onLanguageChange_.size(); }
+
+void Translation::resetWhenWorldEnds() {
+    // The table and the listeners belong to the world that set the language.
+    if (tp::World* w = tp::World::current()) w->atEnd(&LanguageID, [] { reset(); });
+}
 
 void Translation::reset() {
     TD.reset();

@@ -43,6 +43,8 @@ public:
 
     // Back to the state of a fresh process (no table, English, no listeners).
     static void reset();
+    // Resets the service when the current world ends (once per world).
+    static void resetWhenWorldEnds();
 
 private:
     struct Entry {

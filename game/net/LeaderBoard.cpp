@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/event_stream.h"
+#include "engine/core/world.h"
 
 namespace tetrapod {
 namespace {
@@ -18,6 +19,10 @@ void LeaderBoard::reset() {
     m_findResult = m_findResult2 = m_findResult3 = m_uploadResult = m_downloadResult = {};
     m_entry = {};
     temp = {};
+}
+
+void LeaderBoard::resetWhenWorldEnds() {
+    if (tp::World* w = tp::World::current()) w->atEnd(&s_initialized, [] { reset(); });
 }
 
 void LeaderBoard::Init(const std::string& LBName) { show("Init", {{"name", LBName}}); }

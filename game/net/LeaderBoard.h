@@ -63,6 +63,8 @@ public:
     static void Init(const std::string& LBName);
     // Forgets every handle and pending call (a fresh process).
     static void reset();
+    // Resets the facade when the current world ends (once per world).
+    static void resetWhenWorldEnds();
     static void InitTTLB();
     static void Init15MR();
     static void UpdateScore(int32_t score);

@@ -9,6 +9,7 @@
 #include "engine/core/event_stream.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/storage/object_graph.h"
 #include "game/menu/PlayerDataControl.h"
 #include "support/temp_dir.h"
@@ -393,4 +394,24 @@ TEST_F(PlayerRecord, SetupAppliesStoredDisplayAndAudio) {
 
     PlayerDataControl::setSelectedLevel(7);
     EXPECT_EQ(PlayerDataControl::selectedlevel, 7);
+}
+
+TEST_F(PlayerRecord, TheRecordLoadedInAWorldIsForgottenWhenThatWorldEnds) {
+    tetrapod::PlayerDataControl::playerdata.playername = "Ada";
+    tetrapod::PlayerDataControl::Save();
+    {
+        tp::World survivor;
+        {
+            tp::World w;
+            tp::WorldScope scope(w);
+            tetrapod::PlayerDataControl::Load();
+            EXPECT_EQ(tetrapod::PlayerDataControl::playerdata.playername, "Ada");
+        }
+        // The next world starts with a fresh record, not the one left behind.
+        EXPECT_EQ(tetrapod::PlayerDataControl::playerdata.playername, "unnamed");
+    }
+    // The saved files are untouched.
+    tetrapod::PlayerDataControl::Load();
+    EXPECT_EQ(tetrapod::PlayerDataControl::playerdata.playername, "Ada");
+    tetrapod::PlayerDataControl::reset();
 }
