@@ -16,6 +16,17 @@ btTransform BodyRec::frame() const {
     return btTransform(bt(t.rotation()), bt(t.position()));
 }
 
+btTransform BodyRec::simulatedFrame() const {
+    return body->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -bt(com));
+}
+
+void BodyRec::moveTriggers() const {
+    if (triggers.empty()) return;
+    btTransform f = simulatedFrame();
+    for (ColliderRec* t : triggers)
+        if (t->object) t->object->setWorldTransform(f * t->rel);
+}
+
 void PhysicsWorld::Impl::sync() {
     if (ownershipDirty) resolveOwnership();
     if (anyShapeDirty) {
@@ -131,7 +142,7 @@ void PhysicsWorld::Impl::writeDynamicPoses() {
     if (writeOrder.size() != bodies.size()) sortWriteOrder();
     for (BodyRec* b : writeOrder) {
         if (!b->body || !b->inWorld || b->rb->isKinematic()) continue;
-        btTransform f = b->body->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -bt(b->com));
+        btTransform f = b->simulatedFrame();
         b->gameObject().transform().setPositionAndRotation(tp3(f.getOrigin()), tpq(f.getRotation()));
     }
     for (auto& b : bodies) b->version = b->gameObject().transform().worldVersion();

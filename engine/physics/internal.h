@@ -90,6 +90,10 @@ struct BodyRec {
     bool kinematic() const { return rb->isKinematic(); }
     // World pose of the body frame (object position and rotation, no scale).
     btTransform frame() const;
+    // The same frame as the simulation has it (from the centre of mass).
+    btTransform simulatedFrame() const;
+    // Triggers riding on the body to its simulated frame.
+    void moveTriggers() const;
 };
 
 struct JointRec {

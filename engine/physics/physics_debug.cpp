@@ -1,5 +1,7 @@
 // The debug view (collider outlines, joint frames) and the console commands.
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "engine/console/console.h"
 #include "engine/core/debug_draw.h"
@@ -142,6 +144,29 @@ PhysicsWorld& installPhysics(World& world, Console& console) {
                                               static_cast<unsigned long long>(p->stepCount()), p->substeps(),
                                               p->lastStepMicros());
                                 console.reply(buf);
+                                return std::string();
+                            });
+    // Named snapshots of this world, for rewinding from scripts and bots.
+    auto snapshots = std::make_shared<std::map<std::string, PhysicsState>>();
+    console.registerCommand("physics-save", "physics-save NAME", "keeps a snapshot of every body and joint under a name",
+                            [&world, &console, snapshots](const Console::Args& a) {
+                                auto* p = PhysicsWorld::of(world);
+                                if (!p) return std::string("no physics in this world");
+                                if (a.size() != 1) return std::string("usage");
+                                (*snapshots)[a[0]] = p->saveState();
+                                console.reply("saved " + a[0]);
+                                return std::string();
+                            });
+    console.registerCommand("physics-restore", "physics-restore NAME", "puts the bodies and joints back as saved",
+                            [&world, &console, snapshots](const Console::Args& a) {
+                                auto* p = PhysicsWorld::of(world);
+                                if (!p) return std::string("no physics in this world");
+                                if (a.size() != 1) return std::string("usage");
+                                auto it = snapshots->find(a[0]);
+                                if (it == snapshots->end()) return "no snapshot named '" + a[0] + "'";
+                                std::string error;
+                                if (!p->restoreState(it->second, error)) return error;
+                                console.reply("restored " + a[0]);
                                 return std::string();
                             });
     return pw;

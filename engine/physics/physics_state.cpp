@@ -290,13 +290,7 @@ bool PhysicsWorld::restoreState(const PhysicsState& s, std::string& error) {
     m.prevKeys.clear();
     for (const auto& [a, b] : s.touching) m.prevKeys.insert(pairKey(m.colliders[a]->collider, m.colliders[b]->collider));
     // Triggers riding on bodies follow them, as after a step.
-    for (auto& up : m.bodies) {
-        BodyRec& b = *up;
-        if (b.triggers.empty()) continue;
-        btTransform f = b.body->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -bt(b.com));
-        for (ColliderRec* t : b.triggers)
-            if (t->object) t->object->setWorldTransform(f * t->rel);
-    }
+    for (auto& b : m.bodies) b->moveTriggers();
     m.writeDynamicPoses();
     steps_ = s.steps;
     m.resetCaches();

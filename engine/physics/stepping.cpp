@@ -50,11 +50,7 @@ void PhysicsWorld::Impl::step(float dt) {
             float maxW = b.rb->maxAngularVelocity();
             btVector3 w = b.body->getAngularVelocity();
             if (maxW > 0 && w.length2() > maxW * maxW) b.body->setAngularVelocity(w * (maxW / w.length()));
-            if (!b.triggers.empty()) {
-                btTransform f = b.body->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -bt(b.com));
-                for (ColliderRec* t : b.triggers)
-                    if (t->object) t->object->setWorldTransform(f * t->rel);
-            }
+            b.moveTriggers();
         }
         collectHits();
     }

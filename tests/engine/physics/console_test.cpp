@@ -40,6 +40,28 @@ TEST(PhysicsConsole, DebugViewAndInfo) {
     DebugDraw::clear();
 }
 
+TEST(PhysicsConsole, NamedSnapshotsRewindTheWorld) {
+    World world;
+    Console console(world);
+    PhysicsWorld& physics = installPhysics(world, console);
+    world.createObject("Ground")->addComponent<PlaneCollider>();
+    ReferenceRig rig = buildReferenceRig(world, {}, 1);
+    world.runFrame(0.02f);
+    EXPECT_TRUE(console.execute("physics-save start"));
+    uint64_t start = physics.stateHash();
+    rig.joints[0]->targetRotation = Quat::euler(40, 0, 0);
+    for (int i = 0; i < 20; ++i) world.runFrame(0.02f);
+    ASSERT_NE(physics.stateHash(), start);
+    EXPECT_FALSE(console.execute("physics-restore elsewhere"));
+    EXPECT_FALSE(console.execute("physics-save"));
+    EXPECT_TRUE(console.execute("physics-restore start"));
+    EXPECT_EQ(physics.stateHash(), start);
+    EXPECT_EQ(rig.joints[0]->targetRotation, Quat());
+    world.destroy(&rig.segments[7]->gameObject());
+    world.runFrame(0.02f);
+    EXPECT_FALSE(console.execute("physics-restore start"));  // a body fewer
+}
+
 TEST(PhysicsConsole, DriveFieldsAreReflected) {
     phystest::PhysicsScene s;
     GameObject* o = s.body("Leg", {0, 1, 0});
