@@ -59,7 +59,11 @@ void PhysicsWorld::Impl::refreshBodyFlags(BodyRec& b) {
         }
         if (r > 1e8f) r = 0;
     }
-    body.setCcdMotionThreshold(r * 0.5f);
+    // A part moving less than this within a substep is stopped by the
+    // speculative contacts (they reach kSpeculative out), or cannot get past
+    // the middle of the thinnest plank a level has, so it needs no sweep.
+    btScalar sweepAbove = std::min(Dispatcher::kSpeculative, r + btScalar(0.5) * kThinnestPlank);
+    body.setCcdMotionThreshold(r > 0 ? sweepAbove : 0);
     body.setCcdSweptSphereRadius(r * 0.8f);
     if (wasIn) addBodyToWorld(b);
     b.filterKinematic = rb.isKinematic();

@@ -166,6 +166,10 @@ JointState jointState(const JointRec& rec);
 // own Dispatcher and DynamicsWorld below.
 void installCombineRules();
 
+// Level floors and planks are at least this thick; continuous collision is
+// tuned so that no part gets through one.
+constexpr btScalar kThinnestPlank = 0.05f;
+
 // Keeps contact points up to kSpeculative apart (Bullet scales the distance
 // down with the shape's size, to 3 mm for a leg capsule): the solver treats
 // such points as speculative and stops fast parts before they sink into what

@@ -103,7 +103,7 @@ struct RawBulletRigs::Impl {
         body.setFriction(0.6f);
         body.forceActivationState(DISABLE_DEACTIVATION);
         if (ccdRadius > 0) {
-            body.setCcdMotionThreshold(ccdRadius * 0.5f);
+            body.setCcdMotionThreshold(std::min(Dispatcher::kSpeculative, ccdRadius + 0.5f * kThinnestPlank));
             body.setCcdSweptSphereRadius(ccdRadius * 0.8f);
         }
         dyn.addRigidBody(&body, group, -1);
