@@ -54,6 +54,21 @@ void snapshotRestore(benchmark::State& state) {
     state.counters["bodies"] = double(s.physics.bodyCount());
 }
 
+// The snapshot to bytes and back, as sent to a late joiner.
+void snapshotBytes(benchmark::State& state) {
+    ChairScene s;
+    const tp::PhysicsState saved = s.physics.saveState();
+    std::string error;
+    size_t size = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes = tp::encodePhysicsState(saved);
+        tp::PhysicsState back;
+        if (!tp::decodePhysicsState(bytes.data(), bytes.size(), back, error)) state.SkipWithError(error.c_str());
+        size = bytes.size();
+    }
+    state.counters["bytes"] = double(size);
+}
+
 // A step right after a sync point: contacts are found afresh, without warm start.
 void snapshotStepAfterRestore(benchmark::State& state) {
     ChairScene s;
@@ -72,4 +87,5 @@ void snapshotStepAfterRestore(benchmark::State& state) {
 BENCHMARK(snapshotStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(snapshotSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(snapshotRestore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(snapshotBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(snapshotStepAfterRestore)->Unit(benchmark::kMicrosecond);

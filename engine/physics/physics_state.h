@@ -77,4 +77,13 @@ struct PhysicsState {
     uint64_t steps = 0;
 };
 
+// The snapshot as bytes, to send to a late joiner or keep with a replay:
+// magic, version, the fields in order (little-endian, floats bit for bit),
+// then a checksum of everything before it.
+std::vector<uint8_t> encodePhysicsState(const PhysicsState& state);
+// Rejects anything truncated, damaged, of another version or out of range
+// with a clear error and leaves `out` untouched; never allocates beyond what
+// the remaining bytes could hold.
+bool decodePhysicsState(const uint8_t* data, size_t size, PhysicsState& out, std::string& error);
+
 }  // namespace tp

@@ -209,3 +209,65 @@ TEST(Snapshots, AWorldOfOtherPartsIsRefusedAndKeepsItsState) {
         EXPECT_EQ(target.hash(), twin.hash());
     }
 }
+
+namespace {
+// Seals edited bytes with a fresh checksum (FNV-1a over the little-endian
+// words of all but the last eight bytes, then the tail bytes), so the checks
+// behind it are reached.
+void reseal(std::vector<uint8_t>& b) {
+    const size_t n = b.size() - 8;
+    uint64_t h = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = 0;
+        for (size_t k = 0; k < 8; ++k) w |= uint64_t(b[i + k]) << (8 * k);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (size_t k = 0; k < 8; ++k) b[n + k] = uint8_t(h >> (8 * k));
+}
+}  // namespace
+
+TEST(Snapshots, BytesCarryTheSnapshotToAnotherWorld) {
+    RigScene live;
+    live.run(0, 40);
+    const std::vector<uint8_t> bytes = encodePhysicsState(live.s.physics.saveState());
+    live.run(40, 140);
+
+    RigScene joiner;
+    PhysicsState decoded;
+    std::string error;
+    ASSERT_TRUE(decodePhysicsState(bytes.data(), bytes.size(), decoded, error)) << error;
+    ASSERT_TRUE(joiner.s.physics.restoreState(decoded, error)) << error;
+    joiner.run(40, 140);
+    EXPECT_EQ(joiner.hash(), live.hash());
+    EXPECT_EQ(encodePhysicsState(decoded), bytes);
+
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, "too short for a physics snapshot (0 bytes)"},
+        {"another format", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "not a physics snapshot"},
+        {"a flipped bit", [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 4; }, "checksum mismatch"},
+        {"cut short", [](std::vector<uint8_t>& b) { b.pop_back(); }, "checksum mismatch"},
+        {"a later version", [](std::vector<uint8_t>& b) { b[4] = 2; reseal(b); }, "snapshot version 2, this build reads 1"},
+        {"a body count past the end",
+         [](std::vector<uint8_t>& b) { b[16] = b[17] = b[18] = 0xff; reseal(b); }, "bodies: 16777215 records cannot fit"},
+        {"a byte too many", [](std::vector<uint8_t>& b) { b.insert(b.end() - 8, 0); reseal(b); }, "1 bytes after the snapshot"},
+        {"cut short and resealed", [](std::vector<uint8_t>& b) { b.erase(b.end() - 9); reseal(b); },
+         "records cannot fit in the 15 bytes left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = bytes;
+        c.damage(b);
+        PhysicsState kept = decoded;
+        std::string why;
+        EXPECT_FALSE(decodePhysicsState(b.data(), b.size(), kept, why));
+        EXPECT_NE(why.find(c.message), std::string::npos) << why;
+        EXPECT_EQ(encodePhysicsState(kept), bytes) << "the target is left as it was";
+    }
+}
