@@ -2,6 +2,8 @@
 // report when driven through the input platform.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -118,6 +120,16 @@ TEST_F(ChairControlTest, DocumentHoldsBothMapsWithTheirBindingsInOrder) {
     V savePointParts;
     for (auto& b : c.Chair.SavePoint().bindings()) savePointParts.push_back(b.name);
     EXPECT_EQ(savePointParts, (V{"", "Button With One Modifier", "Modifier", "Button"}));
+}
+
+// The build copies the file's bytes into the binary: every byte, in order.
+TEST(ChairControlDocumentFile, BuiltInDocumentIsTheSourceFileByteForByte) {
+    std::ifstream in(std::string(TETRAPOD_SOURCE_DIR) + "/game/content/chairs/chair_actions.json", std::ios::binary);
+    ASSERT_TRUE(in) << "the action document file";
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 1000u);
+    EXPECT_EQ(std::string(ChairControlDocument()), file);
+    EXPECT_EQ(ChairControlDocument().data()[ChairControlDocument().size()], '\0') << "ends in a zero past the view";
 }
 
 TEST_F(ChairControlTest, DefaultTextsNameTheFixedKeyboardBindings) {
