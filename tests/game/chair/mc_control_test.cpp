@@ -3,8 +3,10 @@
 // behaviours of chair types 3, 6 and 7.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "game/chair/ChairControl.h"
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
@@ -350,4 +352,44 @@ TEST(MC_Control, ControlTriggerSwitchesTheChairMap) {
     EXPECT_TRUE(c.controls->Chair.enabled());
     tetrapod::chairSeat(*chair)->setActive(false);
     EXPECT_FALSE(c.ControlisOn) << "an inactive controller takes no input";
+}
+
+// Each key number, pressed as its action's keyboard key or as the on-screen
+// button, moves the leg its name says (chair type 0: Ability1 pokes the
+// left-front leg, Ability2 the right-front one), and letting go rests it.
+TEST(MC_Control, EveryKeyNumberReachesTheCommandItsActionNames) {
+    struct Row {
+        const char* action;
+        int leg, stage;
+    };
+    const Row rows[tetrapod::ChairControl::kKeyCount] = {
+        {"LBF", 0, MC_Control::kForward},  {"LFF", 1, MC_Control::kForward},  {"RFF", 2, MC_Control::kForward},
+        {"RBF", 3, MC_Control::kForward},  {"LBB", 0, MC_Control::kBackward}, {"LFB", 1, MC_Control::kBackward},
+        {"RFB", 2, MC_Control::kBackward}, {"RBB", 3, MC_Control::kBackward}, {"Ability1", 1, MC_Control::kAbility},
+        {"Ability2", 2, MC_Control::kAbility},
+    };
+    tp::Input::reset();
+    ChairWorld w;
+    MC_Control& c = *tetrapod::chairController(*w.spawn(0));
+    double now = 0;
+    auto key = [&](const std::string& path, bool down) {
+        ASSERT_TRUE(tp::Input::queueControl(path, down, tp::kSourceKeyboard)) << path;
+        tp::Input::update(now += 1.0 / 60);
+    };
+    for (int k = 0; k < tetrapod::ChairControl::kKeyCount; ++k) {
+        const Row& r = rows[k];
+        SCOPED_TRACE(std::string("key ") + std::to_string(k) + " " + r.action);
+        tp::InputAction& action = *c.controls->rebindableAction(k);
+        EXPECT_EQ(action.name(), r.action);
+        const std::string path = action.bindings()[size_t(c.controls->keyboardBinding(k))].path;
+        key(path, true);
+        EXPECT_EQ(c.legsStage[size_t(r.leg)], r.stage) << "pressed " << path;
+        key(path, false);
+        EXPECT_EQ(c.legsStage[size_t(r.leg)], 0) << "released " << path;
+        c.MobileButtonPerformed(k);
+        EXPECT_EQ(c.legsStage[size_t(r.leg)], r.stage) << "on-screen button";
+        c.MobileButtonRelease(k);
+        EXPECT_EQ(c.legsStage[size_t(r.leg)], 0) << "on-screen button let go";
+    }
+    tp::Input::reset();
 }
