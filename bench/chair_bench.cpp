@@ -98,7 +98,6 @@ struct ChairScene {
 
     ChairScene() {
         physics.setGravity({0, -9.81f, 0});
-        physics.setSolverIterations(10);
         tp::GameObject* ground = world.createObject("Ground");
         ground->setLayer(kGroundLayer);
         ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);

@@ -14,8 +14,10 @@ using namespace physics_detail;
 namespace physics_detail {
 
 namespace {
-// Rigid rows pull 80% of their error per substep (Bullet's 20% lets joints stretch).
-constexpr btScalar kErp = 0.8f;
+// Rigid rows take out their whole error within a substep (Bullet's 20% lets
+// joints stretch; 80% left a stiffly driven leg 3 mm longer at the 99th
+// percentile with eight iterations).
+constexpr btScalar kErp = 1.0f;
 // Above this softness the solver's iteration for an implicit row no longer
 // converges; such soft springs are stable as explicit impulses instead.
 constexpr btScalar kMaxSoftness = 0.5f;

@@ -33,12 +33,18 @@ public:
     static PhysicsWorld* current();
 
     // --- settings ---
+    // Chosen by measurement (docs/architecture.md, Physics): with three
+    // substeps a whipped leg stays dented into the ground for more than a
+    // step, with fewer iterations a stiffly driven leg's joints stretch close
+    // to 2 cm; each iteration more costs about 6 % of a step.
+    static constexpr int kDefaultSubsteps = 4;
+    static constexpr int kDefaultSolverIterations = 8;
     Vec3 gravity() const { return gravity_; }
     void setGravity(Vec3 g);
     int substeps() const { return substeps_; }
-    void setSubsteps(int n);           // 1..16, default 4
+    void setSubsteps(int n);           // 1..16
     int solverIterations() const { return iterations_; }
-    void setSolverIterations(int n);   // default 10
+    void setSolverIterations(int n);
 
     // Layer names and collision matrix of this world.
     const LayerTable& layers() const;
@@ -91,8 +97,8 @@ private:
     World& world_;
     std::unique_ptr<Impl> impl_;
     Vec3 gravity_{0, -9.81f, 0};
-    int substeps_ = 4;
-    int iterations_ = 10;
+    int substeps_ = kDefaultSubsteps;
+    int iterations_ = kDefaultSolverIterations;
     bool debugDraw_ = false;
     double lastStepMicros_ = 0;
     uint64_t steps_ = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/color.h"
 
 namespace tetrapod {
@@ -89,7 +90,7 @@ struct CameraHint {
 struct LevelRow {
     const char* name = "";
     tp::Vec3 gravity{0, -9.81f, 0};
-    int solverIterations = 10;
+    int solverIterations = tp::PhysicsWorld::kDefaultSolverIterations;
     std::vector<LevelPiece> pieces{};  // built in this order
     std::vector<LevelLight> lights{};
     StartPose start{};

@@ -13,8 +13,10 @@ TEST(RigidBody, FallsUnderGravityAndWritesItsPoseBack) {
     GameObject* ball = s.body("Ball", {0, 10, 0});
     s.steps(50);
     EXPECT_NEAR(rb(ball).velocity().y, -9.81f, 1e-3f);
-    // Semi-implicit Euler over 200 substeps of 5 ms.
-    float fallen = 9.81f * 0.005f * 0.005f * 200 * 201 / 2;
+    // Semi-implicit Euler over the substeps of 50 steps.
+    const int n = 50 * s.physics.substeps();
+    const float h = 0.02f / float(s.physics.substeps());
+    float fallen = 9.81f * h * h * float(n) * float(n + 1) / 2;
     EXPECT_NEAR(ball->transform().position().y, 10 - fallen, 1e-3f);
 }
 

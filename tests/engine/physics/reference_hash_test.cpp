@@ -15,7 +15,7 @@ using namespace tp;
 using namespace phystest;
 
 namespace {
-constexpr uint64_t kExpected = 0x15cacb8ae2ae5ffdull;
+constexpr uint64_t kExpected = 0x7ca9dac0bd06287aull;
 constexpr int kSteps = 300;
 }  // namespace
 

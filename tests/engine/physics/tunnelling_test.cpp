@@ -1,6 +1,6 @@
 // Fast leg parts against the thinnest level geometry, a 0.05 m plank: a leg
-// segment thrown at it faster than any part moves in the soak runs (about
-// 17 m/s), and a leg swung down onto it by a drive allowed three times the
+// segment thrown at it faster than any part moves in the long soak runs
+// (about 22 m/s), and a leg swung down onto it by a drive allowed three times the
 // usual joint speed, never end up on its far side.
 #include "physics_fixture.h"
 

@@ -21,7 +21,6 @@ struct ChairWorld {
     ChairWorld() {
         tp::PhysicsWorld& pw = tetrapod::PhysicsLayers::install(world);
         pw.setGravity({0, -9.81f, 0});
-        pw.setSolverIterations(10);
         tp::GameObject* ground = world.createObject("Ground");
         ground->addComponent<tp::PlaneCollider>()->setFriction(0.8f);
     }

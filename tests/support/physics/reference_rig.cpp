@@ -82,7 +82,7 @@ struct RawBulletRigs::Impl {
     std::vector<std::unique_ptr<JointRec>> jointRecs;
     std::vector<std::unique_ptr<JointConstraint>> constraints;
     std::vector<BodyRec*> seats;
-    int substeps = 4;
+    int substeps = PhysicsWorld::kDefaultSubsteps;
 
     // Same collision rule as the component layer: one rig's parts never touch.
     struct Filter : btOverlapFilterCallback {
@@ -116,7 +116,7 @@ RawBulletRigs::RawBulletRigs(int rigCount, int substeps, const ReferenceRigParam
     Impl& m = *impl_;
     m.substeps = substeps;
     m.dyn.setGravity(btVector3(0, -9.81f, 0));
-    m.dyn.getSolverInfo().m_numIterations = 10;
+    m.dyn.getSolverInfo().m_numIterations = PhysicsWorld::kDefaultSolverIterations;
     m.dyn.setForceUpdateAllAabbs(false);
     m.dyn.getPairCache()->setOverlapFilterCallback(&m.filter);
     m.ground.setCollisionShape(&m.plane);

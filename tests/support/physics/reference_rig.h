@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
 
 namespace tp {
 
@@ -43,7 +44,8 @@ ReferenceRig buildReferenceRig(World& world, Vec3 at, int collisionGroup,
 // The same rigs on a bare Bullet world with a static plane: stepping only.
 class RawBulletRigs {
 public:
-    RawBulletRigs(int rigCount, int substeps = 4, const ReferenceRigParams& p = ReferenceRigParams());
+    RawBulletRigs(int rigCount, int substeps = PhysicsWorld::kDefaultSubsteps,
+                  const ReferenceRigParams& p = ReferenceRigParams());
     ~RawBulletRigs();
     // Sets joint i of every rig to a target rotation.
     void setTarget(int joint, Quat target);
