@@ -25,9 +25,13 @@ constexpr float kBaseThickness = 0.04f;
 constexpr float kLiftGap = 0.23f;    // seat underside to base top with the lift at rest
 constexpr float kBoardDrop = 0.2f;   // chair type 3's boards hang this far under the seat
 
-// One collision group per chair, so a chair's own parts never touch each other.
-int nextCollisionGroup() {
-    static int group = 0;
+// One collision group per chair, so a chair's own parts never touch each
+// other; counted per world, so the same scene gets the same groups in any world.
+struct ChairGroups {
+    int last = 0;
+};
+int nextCollisionGroup(tp::World& world) {
+    int& group = world.context<ChairGroups>().last;
     group = group % 1000000 + 1;
     return group;
 }
@@ -87,7 +91,7 @@ float chairHipHeight(const ChairRig& rig) {
 
 void buildChair(tp::GameObject& root, const ChairRig& rig) {
     tp::World& world = root.world();
-    const int group = nextCollisionGroup();
+    const int group = nextCollisionGroup(world);
     const float hipY = chairHipHeight(rig);
     const bool wheeled = rig.extra == RigExtra::Wheels;
     const Vec3 half = rig.seatSize * 0.5f;
