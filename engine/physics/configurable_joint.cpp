@@ -109,14 +109,24 @@ void JointConstraint::buildRows() {
     btScalar mA = A.getInvMass(), mB = B.getInvMass();
     if (mA == 0 && mB == 0) return;  // nothing here can move
 
-    auto add = [&](const Row& r) {
-        if (rowCount < kMaxRows) rows[rowCount++] = r;
-    };
+    // Rows are written in place: this runs for every joint every substep.
     auto linRow = [&](const btVector3& ax, btScalar rhs, btScalar cfm, btScalar lo, btScalar hi) {
-        add({ax, rA.cross(ax), -ax, -rB.cross(ax), rhs, cfm, lo, hi});
+        if (rowCount == kMaxRows) return;
+        Row& r = rows[rowCount++];
+        r.linA = ax;
+        r.angA = rA.cross(ax);
+        r.linB = -ax;
+        r.angB = -rB.cross(ax);
+        r.rhs = rhs, r.cfm = cfm, r.lo = lo, r.hi = hi;
     };
     auto angRow = [&](const btVector3& ax, btScalar rhs, btScalar cfm, btScalar lo, btScalar hi) {
-        add({btVector3(0, 0, 0), ax, btVector3(0, 0, 0), -ax, rhs, cfm, lo, hi});
+        if (rowCount == kMaxRows) return;
+        Row& r = rows[rowCount++];
+        r.linA.setZero();
+        r.angA = ax;
+        r.linB.setZero();
+        r.angB = -ax;
+        r.rhs = rhs, r.cfm = cfm, r.lo = lo, r.hi = hi;
     };
     // One spring-damper row, implicitly integrated: the row's velocity target
     // and softness make the solver's impulse equal h·(k·(e − h·v') + d·(vt − v')).
@@ -159,7 +169,10 @@ void JointConstraint::buildRows() {
     // Linear axes, in the connected side's joint frame.
     const JointMotion lin[3] = {j.xMotion, j.yMotion, j.zMotion};
     const JointDrive* linDrive[3] = {&j.xDrive, &j.yDrive, &j.zDrive};
-    btVector3 vrel = A.getVelocityInLocalPoint(rA) - B.getVelocityInLocalPoint(rB);
+    const bool anyLinearFree =
+        lin[0] != JointMotion::Locked || lin[1] != JointMotion::Locked || lin[2] != JointMotion::Locked;
+    const btVector3 vrel =
+        anyLinearFree ? A.getVelocityInLocalPoint(rA) - B.getVelocityInLocalPoint(rB) : btVector3(0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         btVector3 ax = st.FB.getColumn(i);
         btScalar o = st.offset[i];
