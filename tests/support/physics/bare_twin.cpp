@@ -147,6 +147,12 @@ void BareBulletTwin::step(float dt) {
     }
 }
 
+Vec3 BareBulletTwin::centerOfMass(const RigidBody& body) const {
+    for (auto& b : impl_->bodies)
+        if (b.src->rb == &body) return tp3(b.rec->body->getCenterOfMassPosition());
+    throw std::invalid_argument("bare twin: not a body of its world");
+}
+
 int BareBulletTwin::touchingPairs() const {
     int count = 0;
     btDispatcher& d = impl_->dispatcher;

@@ -11,9 +11,12 @@
 
 #include <memory>
 
+#include "engine/core/math.h"
+
 namespace tp {
 
 class PhysicsWorld;
+class RigidBody;
 
 class BareBulletTwin {
 public:
@@ -29,6 +32,8 @@ public:
     // Pairs of parts within 5 mm of each other after the last step (the
     // distance at which the world reports a contact).
     int touchingPairs() const;
+    // Where the twin of a world's body has its centre of mass.
+    Vec3 centerOfMass(const RigidBody& body) const;
 
 private:
     struct Impl;
