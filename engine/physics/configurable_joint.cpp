@@ -47,19 +47,23 @@ btVector3 twistSwing(btQuaternion q) {
 }
 
 JointState jointState(const JointRec& rec) {
+    return jointState(rec, btMatrix3x3(rec.frameA), btMatrix3x3(rec.frameB));
+}
+
+JointState jointState(const JointRec& rec, const btMatrix3x3& frameA, const btMatrix3x3& frameB) {
     // Frames as matrices: the axes are their columns, and the body bases are
     // used as they are rather than turned into quaternions per joint.
     JointState st;
     const btTransform& ta = rec.a->body->getCenterOfMassTransform();
     st.pA = ta * (rec.anchorA - bt(rec.a->com));
-    st.FA = ta.getBasis() * btMatrix3x3(rec.frameA);
+    st.FA = ta.getBasis() * frameA;
     if (rec.b) {
         const btTransform& tb = rec.b->body->getCenterOfMassTransform();
         st.pB = tb * (rec.anchorB - bt(rec.b->com));
-        st.FB = tb.getBasis() * btMatrix3x3(rec.frameB);
+        st.FB = tb.getBasis() * frameB;
     } else {
         st.pB = rec.anchorB;
-        st.FB = btMatrix3x3(rec.frameB);
+        st.FB = frameB;
     }
     st.FB.transposeTimes(st.FA).getRotation(st.rel);
     st.rel.normalize();
@@ -68,7 +72,7 @@ JointState jointState(const JointRec& rec) {
 }
 
 JointConstraint::JointConstraint(JointRec& r, btRigidBody& a, btRigidBody& b)
-    : btTypedConstraint(D6_CONSTRAINT_TYPE, a, b), rec(r) {}
+    : btTypedConstraint(D6_CONSTRAINT_TYPE, a, b), rec(r), frameA(r.frameA), frameB(r.frameB) {}
 
 void JointConstraint::getInfo1(btConstraintInfo1* info) {
     buildRows();
@@ -101,7 +105,7 @@ void JointConstraint::buildRows() {
     btRigidBody& B = getRigidBodyB();
     const btScalar h = rec.h > 0 ? rec.h : btScalar(0.005f);
     const btScalar fps = 1 / h;
-    JointState st = jointState(rec);
+    JointState st = jointState(rec, frameA, frameB);
     btVector3 rA = st.pA - A.getCenterOfMassPosition();
     btVector3 rB = st.pB - B.getCenterOfMassPosition();
     const btMatrix3x3& IA = A.getInvInertiaTensorWorld();

@@ -144,6 +144,9 @@ struct JointConstraint : btTypedConstraint {
         btScalar rhs, cfm, lo, hi;
     };
     JointRec& rec;
+    // The joint frames' rotations as matrices, made once: the frames are fixed
+    // while the constraint exists.
+    btMatrix3x3 frameA, frameB;
     static constexpr int kMaxRows = 18;  // per axis: two limit rows and a drive row
     Row rows[kMaxRows];
     int rowCount = 0;
@@ -158,6 +161,8 @@ struct JointState {
     btVector3 offset;             // anchor offset in B's joint frame
 };
 JointState jointState(const JointRec& rec);
+// The same, with the joint frames (rec.frameA, rec.frameB) as matrices.
+JointState jointState(const JointRec& rec, const btMatrix3x3& frameA, const btMatrix3x3& frameB);
 
 // Friction and bounciness of a touching pair: the average of the two. Bullet
 // keeps these hooks process-wide; they are pure functions of the two objects'
