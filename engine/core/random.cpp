@@ -1,22 +1,28 @@
 #include "engine/core/random.h"
 
+#include "engine/core/world.h"
+
 namespace tp {
 
 namespace {
-uint64_t g_seed = 5489u;
-}
+// One source per world, so a host and a client in one process draw
+// independent, repeatable sequences.
+struct RandomSource {
+    uint64_t seed = 5489u;
+    std::mt19937_64 engine{5489u};
+};
+RandomSource& source() { return currentContext<RandomSource>(); }
+}  // namespace
 
-std::mt19937_64& Random::engine() {
-    static std::mt19937_64 e(g_seed);
-    return e;
-}
+std::mt19937_64& Random::engine() { return source().engine; }
 
 void Random::seed(uint64_t s) {
-    g_seed = s;
-    engine().seed(s);
+    RandomSource& r = source();
+    r.seed = s;
+    r.engine.seed(s);
 }
 
-uint64_t Random::currentSeed() { return g_seed; }
+uint64_t Random::currentSeed() { return source().seed; }
 
 int Random::range(int lo, int hi) {
     if (hi <= lo) return lo;

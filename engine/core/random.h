@@ -1,5 +1,6 @@
 #pragma once
-// The process's one random source, seedable for repeatable runs (--seed).
+// The current world's random source (one per world), seedable for
+// repeatable runs (--seed).
 
 #include <cstdint>
 #include <random>

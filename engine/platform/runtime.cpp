@@ -31,7 +31,6 @@ namespace tp {
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (!options_.dataDir.empty()) Application::setDataPath(options_.dataDir);
     Prefs::reload();
-    if (options_.seed) Random::seed(*options_.seed);
     if (options_.quietLog) Log::setPrintToStderr(false);
 
     if (!options_.events.empty()) {
@@ -57,6 +56,10 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (SDL_Init(SDL_INIT_EVENTS) != 0) Log::warning(std::string("SDL events unavailable: ") + SDL_GetError());
 
     world_ = std::make_unique<World>();
+    if (options_.seed) {
+        WorldScope scope(*world_);
+        Random::seed(*options_.seed);
+    }
     console_ = std::make_unique<Console>(*world_);
     console_->setFrameRunner([this] { runOneFrame(); });
     console_->setFrameTime(options_.frameTime);

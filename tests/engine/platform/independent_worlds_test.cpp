@@ -1,14 +1,17 @@
 // Two worlds in one process, as a host and a client will be: each steps with
-// its own time, physics, input, render settings, draw lists and buses, and the
-// static helpers called from a component read the component's own world.
+// its own time, physics, input, random source, render settings, draw lists and
+// buses, and the static helpers called from a component read the component's
+// own world.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/core/control_events.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/ui_draw_list.h"
 #include "engine/core/world.h"
@@ -125,6 +128,30 @@ TEST(IndependentWorlds, EachComponentReadsItsOwnWorldWhileTheyStepSideBySide) {
     float clientFall = 10 - client.ball->transform().position().y;
     EXPECT_NEAR(hostFall, 0.5f * 9.81f * 1.2f * 1.2f, 0.3f);
     EXPECT_NEAR(clientFall, 0.5f * 1.62f * 0.5f * 0.5f, 0.05f);
+}
+
+TEST(IndependentWorlds, EachWorldDrawsItsOwnRandomSequence) {
+    World a, b;
+    auto draw = [](World& w, int n) {
+        WorldScope scope(w);
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(Random::range(0, 1000000));
+        return out;
+    };
+    {
+        WorldScope sa(a);
+        Random::seed(42);
+    }
+    {
+        WorldScope sb(b);
+        Random::seed(42);
+    }
+    // Draws in one world do not move the other's sequence.
+    std::vector<int> a1 = draw(a, 5);
+    std::vector<int> bAll = draw(b, 10);
+    std::vector<int> a2 = draw(a, 5);
+    a1.insert(a1.end(), a2.begin(), a2.end());
+    EXPECT_EQ(a1, bAll);
 }
 
 TEST(IndependentWorlds, EndingOneWorldLeavesTheOtherWhole) {
