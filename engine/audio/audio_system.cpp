@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/console/console.h"
+#include "engine/console/console_args.h"
 #include "engine/core/log.h"
 
 namespace tp {
@@ -193,7 +194,8 @@ AudioSystem* installAudio(World& world, Console& console, bool headless) {
     if (auto* existing = world.system<AudioSystem>()) return existing;
     AudioSystem* sys = world.addSystem(std::make_unique<AudioSystem>(headless));
     console.registerCommand("audio-info", "audio-info", "voices playing, sound device and driver",
-                            [sys, &console](const Console::Args&) {
+                            [sys, &console](const Console::Args& a) {
+                                if (auto e = expectNoArguments("audio-info", a); !e.empty()) return e;
                                 console.reply("voices " + std::to_string(sys->activeVoices()) + "/" +
                                               std::to_string(Mixer::kMaxVoices) + " device " +
                                               (sys->hasDevice() ? "open" : "none") + " driver " +

@@ -1,5 +1,10 @@
 #include "engine/console/console.h"
 
+#include "engine/console/console_args.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -26,17 +31,7 @@ std::string joinFrom(const Console::Args& a, size_t from) {
     return out;
 }
 
-bool parseCount(const std::string& s, long& out) {
-    char* end = nullptr;
-    out = std::strtol(s.c_str(), &end, 10);
-    return end && *end == '\0' && !s.empty() && out >= 0;
-}
-
-bool parseNumber(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && !s.empty() && std::isfinite(out);
-}
+constexpr int64_t kMaxLayer = 31;
 
 // The object itself and its transform, addressed as pseudo-components.
 struct ObjectField {
@@ -52,7 +47,10 @@ const ObjectField kObjectFields[] = {
     {"tag", FieldType::String, [](GameObject& o) { return Value{o.tag()}; },
      [](GameObject& o, const Value& v) { if (auto s = fromValue<std::string>(v)) { o.setTag(*s); return true; } return false; }},
     {"layer", FieldType::Int, [](GameObject& o) { return Value{int64_t(o.layer())}; },
-     [](GameObject& o, const Value& v) { if (auto s = fromValue<int>(v)) { o.setLayer(*s); return true; } return false; }},
+     [](GameObject& o, const Value& v) {
+         if (auto s = fromValue<int>(v); s && *s >= 0 && *s <= kMaxLayer) { o.setLayer(*s); return true; }
+         return false;
+     }},
     {"active", FieldType::Bool, [](GameObject& o) { return Value{o.activeSelf()}; },
      [](GameObject& o, const Value& v) { if (auto s = fromValue<bool>(v)) { o.setActive(*s); return true; } return false; }},
     {"activeInHierarchy", FieldType::Bool, [](GameObject& o) { return Value{o.activeInHierarchy()}; }, nullptr},
@@ -193,16 +191,15 @@ GameObject* Console::resolveObject(const std::string& path, std::string& error) 
 
 Component* Console::resolveComponent(GameObject& obj, const std::string& name, std::string& error) const {
     std::string type = name;
-    long index = 0;
+    int64_t index = 0;
     size_t br = name.find('[');
     if (br != std::string::npos && name.back() == ']') {
         type = name.substr(0, br);
-        if (!parseCount(name.substr(br + 1, name.size() - br - 2), index)) {
-            error = "bad component index in '" + name + "'";
-            return nullptr;
-        }
+        error = readInteger("the component index in '" + printable(name) + "'",
+                            std::string_view(name).substr(br + 1, name.size() - br - 2), 0, INT32_MAX, index);
+        if (!error.empty()) return nullptr;
     }
-    long seen = 0;
+    int64_t seen = 0;
     for (auto& c : obj.components()) {
         if (c->typeName() != type) continue;
         if (seen++ == index) return c.get();
@@ -213,6 +210,7 @@ Component* Console::resolveComponent(GameObject& obj, const std::string& name, s
 
 void Console::registerBuiltins() {
     registerCommand("help", "help [COMMAND]", "lists the commands, or explains one", [this](const Args& a) {
+        if (a.size() > 1) return std::string("usage");
         if (!a.empty()) {
             auto it = commands_.find(a[0]);
             if (it == commands_.end()) return "unknown command '" + a[0] + "'";
@@ -226,7 +224,8 @@ void Console::registerBuiltins() {
         reply(joinFrom(a, 0));
         return std::string();
     });
-    registerCommand("scenes", "scenes", "lists the registered scenes", [this](const Args&) {
+    registerCommand("scenes", "scenes", "lists the registered scenes", [this](const Args& a) {
+        if (auto e = expectNoArguments("scenes", a); !e.empty()) return e;
         for (auto& n : world_.sceneNames()) reply(n);
         return std::string();
     });
@@ -236,44 +235,63 @@ void Console::registerBuiltins() {
         world_.loadSceneNow(a[0]);
         return std::string();
     });
-    registerCommand("scene", "scene", "replies with the current scene's name", [this](const Args&) {
+    registerCommand("scene", "scene", "replies with the current scene's name", [this](const Args& a) {
+        if (auto e = expectNoArguments("scene", a); !e.empty()) return e;
         reply(world_.currentScene());
         return std::string();
     });
     registerCommand("frames", "frames N", "advances N frames", [this](const Args& a) {
-        long n;
-        if (a.size() != 1 || !parseCount(a[0], n)) return std::string("usage");
-        runFrames(n);
+        if (a.size() != 1) return std::string("usage");
+        int64_t n;
+        if (auto e = readInteger("frames", a[0], 0, kMaxFrames, n); !e.empty()) return e;
+        runFrames(long(n));
         return std::string();
     });
     registerCommand("steps", "steps N", "advances frames until N fixed steps have run", [this](const Args& a) {
-        long n;
-        if (a.size() != 1 || !parseCount(a[0], n)) return std::string("usage");
-        if (n > 0 && world_.time().timeScale <= 0) return std::string("time scale is 0: fixed steps do not run");
-        uint64_t target = world_.time().fixedStepCount + uint64_t(n);
-        long guard = n * 1000 + 1000;
+        if (a.size() != 1) return std::string("usage");
+        int64_t n;
+        if (auto e = readInteger("steps", a[0], 0, kMaxSteps, n); !e.empty()) return e;
+        const auto& t = world_.time();
+        if (n > 0 && t.timeScale <= 0) return std::string("time scale is 0: fixed steps do not run");
+        // A tiny time scale would take almost forever to reach the steps; refuse it up front.
+        double framesNeeded = double(n) * t.fixedDeltaTime / (double(frameTime_) * t.timeScale);
+        if (n > 0 && !(framesNeeded <= double(kMaxStepFrames))) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "steps %lld at time scale %g needs more than %lld frames", (long long)n,
+                          double(t.timeScale), (long long)kMaxStepFrames);
+            return std::string(buf);
+        }
+        uint64_t target = t.fixedStepCount + uint64_t(n);
+        int64_t guard = n * 1000 + 1000;  // n is bounded, so this cannot overflow
         while (world_.time().fixedStepCount < target && guard-- > 0 && !quit_) runFrames(1);
         return std::string();
     });
     registerCommand("seconds", "seconds S", "advances S seconds of real time", [this](const Args& a) {
+        if (a.size() != 1) return std::string("usage");
         double s;
-        if (a.size() != 1 || !parseNumber(a[0], s) || s < 0) return std::string("usage");
-        runFrames(long(std::ceil(s / frameTime_ - 1e-6)));
+        if (auto e = readNumber("seconds", a[0], 0, kMaxSeconds, s); !e.empty()) return e;
+        double frames = std::ceil(s / frameTime_ - 1e-6);
+        // Checked before the conversion: a frame time near 0 must not make it undefined.
+        if (!(frames <= double(kMaxFrames) * 100)) return "seconds " + a[0] + " is too many frames of this frame time";
+        runFrames(long(std::max(frames, 0.0)));
         return std::string();
     });
     registerCommand("timescale", "timescale X", "sets the time scale (0 pauses)", [this](const Args& a) {
+        if (a.size() != 1) return std::string("usage");
         double s;
-        if (a.size() != 1 || !parseNumber(a[0], s) || s < 0) return std::string("usage");
+        if (auto e = readNumber("timescale", a[0], 0, kMaxTimeScale, s); !e.empty()) return e;
         world_.time().timeScale = float(s);
         return std::string();
     });
     registerCommand("seed", "seed N", "reseeds the random source", [](const Args& a) {
-        long n;
-        if (a.size() != 1 || !parseCount(a[0], n)) return std::string("usage");
+        if (a.size() != 1) return std::string("usage");
+        int64_t n;
+        if (auto e = readInteger("seed", a[0], 0, INT64_MAX, n); !e.empty()) return e;
         Random::seed(uint64_t(n));
         return std::string();
     });
-    registerCommand("time", "time", "replies with frame, fixed step and game time", [this](const Args&) {
+    registerCommand("time", "time", "replies with frame, fixed step and game time", [this](const Args& a) {
+        if (auto e = expectNoArguments("time", a); !e.empty()) return e;
         auto& t = world_.time();
         char buf[160];
         std::snprintf(buf, sizeof buf, "frame %llu step %llu time %.4f real %.4f scale %g",
@@ -283,6 +301,7 @@ void Console::registerBuiltins() {
         return std::string();
     });
     registerCommand("tree", "tree [PATH]", "prints the object tree, or a subtree", [this](const Args& a) {
+        if (a.size() > 1) return std::string("usage");
         std::string out;
         if (a.empty()) {
             for (auto& r : world_.roots()) printTree(*r, 0, out);
@@ -349,8 +368,14 @@ void Console::registerBuiltins() {
             if (!f) return "no field '" + a[2] + "' on " + a[1];
             if (!f->set) return "field '" + a[2] + "' is read-only";
             type = f->type;
+            if (type == FieldType::Int) {
+                int64_t n;
+                if (auto e = readInteger(a[2], text, 0, kMaxLayer, n); !e.empty()) return e;
+            }
             auto v = parseValue(type, text);
-            if (!v || !f->set(*o, *v)) return "'" + text + "' is not a valid " + std::string(fieldTypeName(type));
+            if (!v) return "'" + printable(text) + "' is not a valid " + std::string(fieldTypeName(type));
+            if (!isFinite(*v)) return "field '" + a[2] + "' takes finite numbers only, got '" + printable(text) + "'";
+            if (!f->set(*o, *v)) return "'" + printable(text) + "' is not a valid " + std::string(fieldTypeName(type));
             return std::string();
         }
         Component* c = resolveComponent(*o, a[1], err);
@@ -359,8 +384,8 @@ void Console::registerBuiltins() {
         if (!f) return "component '" + a[1] + "' has no field '" + a[2] + "'";
         if (!f->set) return "field '" + a[2] + "' is read-only";
         auto v = parseValue(f->type, text);
-        if (!v || !f->set(c, *v)) return "'" + text + "' is not a valid " + std::string(fieldTypeName(f->type));
-        return std::string();
+        if (!v) return "'" + printable(text) + "' is not a valid " + std::string(fieldTypeName(f->type));
+        return f->write(c, *v);
     });
     registerCommand("call", "call PATH COMPONENT METHOD [ARGS...]", "calls a reflected method", [this](const Args& a) {
         if (a.size() < 3) return std::string("usage");
@@ -376,8 +401,10 @@ void Console::registerBuiltins() {
         std::vector<Value> vals;
         for (size_t i = 0; i < m->params.size(); ++i) {
             auto v = parseValue(m->params[i], a[3 + i]);
-            if (!v) return "argument " + std::to_string(i + 1) + " '" + a[3 + i] + "' is not a valid " +
+            if (!v) return "argument " + std::to_string(i + 1) + " '" + printable(a[3 + i]) + "' is not a valid " +
                           std::string(fieldTypeName(m->params[i]));
+            if (!isFinite(*v))
+                return "argument " + std::to_string(i + 1) + " takes finite numbers only, got '" + printable(a[3 + i]) + "'";
             vals.push_back(*v);
         }
         auto r = m->call(c, vals);
@@ -389,7 +416,8 @@ void Console::registerBuiltins() {
         Log::info(joinFrom(a, 0));
         return std::string();
     });
-    registerCommand("quit", "quit", "ends the run", [this](const Args&) {
+    registerCommand("quit", "quit", "ends the run", [this](const Args& a) {
+        if (auto e = expectNoArguments("quit", a); !e.empty()) return e;
         quit_ = true;
         Application::quit();
         return std::string();

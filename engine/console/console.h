@@ -5,6 +5,7 @@
 // answers through the event stream; a bad command answers with one error line
 // and changes nothing.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +22,15 @@ public:
     using Args = std::vector<std::string>;
     // A handler returns an error text, or "" on success. Replies go through reply().
     using Handler = std::function<std::string(const Args& args)>;
+
+    // Upper bounds of the advance commands and the time scale: far beyond what
+    // a script needs, small enough that a typo cannot hang a run.
+    static constexpr int64_t kMaxFrames = 1'000'000;
+    static constexpr int64_t kMaxSteps = 1'000'000;
+    static constexpr double kMaxSeconds = 10'000;
+    static constexpr double kMaxTimeScale = 100;
+    // "steps" at a very small time scale would need this many frames or more: refused.
+    static constexpr int64_t kMaxStepFrames = 10 * kMaxFrames;
 
     explicit Console(World& world);
 

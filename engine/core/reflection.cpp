@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -32,7 +33,8 @@ bool parseFloat(std::string_view s, double& out) {
     std::string tmp(s);
     char* end = nullptr;
     out = std::strtod(tmp.c_str(), &end);
-    return end && *end == '\0';
+    // Compared with the full length so a NUL inside the text is not taken as its end.
+    return end == tmp.data() + tmp.size();
 }
 
 bool parseFloats(std::string_view s, float* out, int n) {
@@ -122,6 +124,23 @@ std::string formatValue(const Value& v) {
         }
     };
     return std::visit(V{buf}, v);
+}
+
+bool isFinite(const Value& v) {
+    if (auto* d = std::get_if<double>(&v)) return std::isfinite(*d);
+    if (auto* p = std::get_if<Vec3>(&v)) return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z);
+    if (auto* q = std::get_if<Quat>(&v))
+        return std::isfinite(q->x) && std::isfinite(q->y) && std::isfinite(q->z) && std::isfinite(q->w);
+    return true;
+}
+
+std::string FieldInfo::write(void* object, const Value& v) const {
+    if (!set) return "field '" + name + "' is read-only";
+    if (!allowsNonFinite && !isFinite(v))
+        return "field '" + name + "' takes finite numbers only, got '" + formatValue(v) + "'";
+    if (!set(object, v)) return "'" + formatValue(v) + "' does not fit field '" + name + "' (" +
+                                std::string(fieldTypeName(type)) + ")";
+    return "";
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {

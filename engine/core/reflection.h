@@ -9,7 +9,9 @@
 // types on their first tp::Reflection::of<T>() call.
 
 #include <cstdint>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,8 @@ std::string_view fieldTypeName(FieldType t);
 // Parses console text into a value of the given type ("true", "12", "1.5", "a b", "1,2,3").
 std::optional<Value> parseValue(FieldType t, std::string_view text);
 std::string formatValue(const Value& v);
+// False when a number in the value (a float, a vector or quaternion component) is NaN or infinite.
+bool isFinite(const Value& v);
 
 template <class V> constexpr FieldType fieldTypeOf() {
     using U = std::remove_cvref_t<V>;
@@ -60,11 +64,35 @@ template <class V> std::optional<std::remove_cvref_t<V>> fromValue(const Value& 
         if (auto* b = std::get_if<bool>(&v)) return *b;
         if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
     } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
-        if (auto* i = std::get_if<int64_t>(&v)) return static_cast<U>(*i);
-        if (auto* d = std::get_if<double>(&v)) return static_cast<U>(static_cast<int64_t>(*d));
+        // A value the target cannot hold is refused rather than wrapped.
+        using N = typename std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
+        auto fits = [](int64_t i) {
+            if constexpr (std::is_unsigned_v<N>) {
+                return i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(std::numeric_limits<N>::max());
+            } else {
+                return i >= static_cast<int64_t>(std::numeric_limits<N>::min()) &&
+                       i <= static_cast<int64_t>(std::numeric_limits<N>::max());
+            }
+        };
+        if (auto* i = std::get_if<int64_t>(&v)) {
+            if (!fits(*i)) return std::nullopt;
+            return static_cast<U>(*i);
+        }
+        if (auto* d = std::get_if<double>(&v)) {
+            // 2^63 bounds the conversion; beyond it (and for NaN) the cast is undefined.
+            if (!(*d > -9.2233720368547758e18 && *d < 9.2233720368547758e18)) return std::nullopt;
+            auto i = static_cast<int64_t>(*d);
+            if (!fits(i)) return std::nullopt;
+            return static_cast<U>(i);
+        }
         if (auto* b = std::get_if<bool>(&v)) return static_cast<U>(*b);
     } else if constexpr (std::is_floating_point_v<U>) {
-        if (auto* d = std::get_if<double>(&v)) return static_cast<U>(*d);
+        if (auto* d = std::get_if<double>(&v)) {
+            // A finite value too large for the target would turn into infinity.
+            if (std::isfinite(*d) && std::fabs(*d) > static_cast<double>(std::numeric_limits<U>::max()))
+                return std::nullopt;
+            return static_cast<U>(*d);
+        }
         if (auto* i = std::get_if<int64_t>(&v)) return static_cast<U>(*i);
     } else if constexpr (std::is_same_v<U, std::string>) {
         if (auto* s = std::get_if<std::string>(&v)) return *s;
@@ -79,6 +107,12 @@ struct FieldInfo {
     FieldType type = FieldType::None;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set;  // false when the value does not fit
+    // NaN and infinity are refused by write() unless the field opts in.
+    bool allowsNonFinite = false;
+
+    // Writes through set(), refusing NaN and infinity unless the field allows them.
+    // Returns "" or an error naming the field; on error the object is unchanged.
+    std::string write(void* object, const Value& v) const;
 };
 
 struct MethodInfo {
@@ -129,6 +163,12 @@ public:
                 static_cast<T*>(o)->*member = *x;
                 return true;
             }});
+        return *this;
+    }
+
+    // Lets the field added last take NaN and infinity (a "no limit" marker, say).
+    TypeBuilder& allowNonFinite() {
+        if (!info_.fields.empty()) info_.fields.back().allowsNonFinite = true;
         return *this;
     }
 

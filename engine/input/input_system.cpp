@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/console/console.h"
+#include "engine/console/console_args.h"
 #include "engine/core/application.h"
 #include "engine/core/event_stream.h"
 #include "engine/core/file_io.h"
@@ -412,11 +413,9 @@ ControlId resolveTarget(const std::string& target, std::string& error) {
     return kNoControl;
 }
 
-bool parseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return end && *end == '\0' && !s.empty() && std::isfinite(out);
-}
+// Console reach of the virtual controllers and of one frame's mouse motion.
+constexpr int64_t kMaxGamepadSlot = 15;
+constexpr double kMaxMouseDelta = 100000;
 
 }  // namespace
 
@@ -454,14 +453,14 @@ InputSystem* installInput(World& world, Console& console) {
         [sys, con](const Console::Args& a) -> std::string {
             if (a.size() < 1) return "expected attach, detach, press, release, axis or list";
             const std::string& sub = a[0];
-            auto slotArg = [&](size_t i, int& slot) -> bool {
+            // "" when the optional slot at i is absent or fits, else the range error.
+            auto slotArg = [&](size_t i, int& slot) -> std::string {
                 slot = 0;
-                if (a.size() <= i) return true;
-                char* end = nullptr;
-                long v = std::strtol(a[i].c_str(), &end, 10);
-                if (!end || *end || v < 0) return false;
+                if (a.size() <= i) return "";
+                int64_t v = 0;
+                std::string e = readInteger("gamepad " + sub + " N", a[i], 0, kMaxGamepadSlot, v);
                 slot = int(v);
-                return true;
+                return e;
             };
             int slot = 0;
             if (sub == "attach") {
@@ -473,28 +472,32 @@ InputSystem* installInput(World& world, Console& console) {
                 return "";
             }
             if (sub == "detach") {
-                if (a.size() > 2 || !slotArg(1, slot)) return "expected: gamepad detach [N]";
+                if (a.size() > 2) return "expected: gamepad detach [N]";
+                if (auto e = slotArg(1, slot); !e.empty()) return e;
                 if (!sys->detachVirtualGamepad(slot)) return "no virtual gamepad " + std::to_string(slot);
                 sys->pumpEvents();
                 return "";
             }
             if (sub == "list") {
+                if (a.size() != 1) return "list takes no arguments";
                 con->reply(std::to_string(sys->gamepadCount()) + " controllers, " +
                            std::to_string(sys->virtualGamepadCount()) + " virtual");
                 return "";
             }
             std::string err;
             if (sub == "press" || sub == "release") {
-                if (a.size() < 2 || a.size() > 3 || !slotArg(2, slot)) return "expected: gamepad " + sub + " NAME [N]";
+                if (a.size() < 2 || a.size() > 3) return "expected: gamepad " + sub + " NAME [N]";
+                if (auto e = slotArg(2, slot); !e.empty()) return e;
                 if (!sys->setVirtualControl(slot, a[1], sub == "press" ? 1.f : 0.f, err)) return err;
                 sys->pumpEvents();
                 return "";
             }
             if (sub == "axis") {
-                float v = 0;
-                if (a.size() < 3 || a.size() > 4 || !parseFloat(a[2], v) || !slotArg(3, slot))
-                    return "expected: gamepad axis NAME VALUE [N]";
-                if (!sys->setVirtualControl(slot, a[1], v, err)) return err;
+                if (a.size() < 3 || a.size() > 4) return "expected: gamepad axis NAME VALUE [N]";
+                double v = 0;
+                if (auto e = readNumber("gamepad axis VALUE", a[2], -1, 1, v); !e.empty()) return e;
+                if (auto e = slotArg(3, slot); !e.empty()) return e;
+                if (!sys->setVirtualControl(slot, a[1], float(v), err)) return err;
                 sys->pumpEvents();
                 return "";
             }
@@ -502,10 +505,15 @@ InputSystem* installInput(World& world, Console& console) {
         });
     console.registerCommand("mouse", "mouse move DX DY", "mouse motion in pixels, read as the next frame's Mouse X/Y",
                             [](const Console::Args& a) -> std::string {
-                                float dx = 0, dy = 0;
-                                if (a.size() != 3 || a[0] != "move" || !parseFloat(a[1], dx) || !parseFloat(a[2], dy))
-                                    return "expected: mouse move DX DY";
-                                Input::queueMouseDelta(dx, dy);
+                                if (a.size() != 3 || a[0] != "move") return "expected: mouse move DX DY";
+                                double dx = 0, dy = 0;
+                                if (auto e = readNumber("mouse move DX", a[1], -kMaxMouseDelta, kMaxMouseDelta, dx);
+                                    !e.empty())
+                                    return e;
+                                if (auto e = readNumber("mouse move DY", a[2], -kMaxMouseDelta, kMaxMouseDelta, dy);
+                                    !e.empty())
+                                    return e;
+                                Input::queueMouseDelta(float(dx), float(dy));
                                 return "";
                             });
     console.registerCommand("axis", "axis NAME", "replies with an input axis (\"Mouse X\", Horizontal...)",

@@ -4,6 +4,7 @@
 
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/console/console.h"
+#include "engine/console/console_args.h"
 #include "engine/core/event_stream.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -49,10 +50,9 @@ RenderSystem* installRender(World& world, Console& console, const GlSurface* sur
             Camera* c = Camera::main();
             if (!c) return "no main camera in this scene";
             if (a.size() == 2 && a[0] == "fov") {
-                char* end = nullptr;
-                float v = std::strtof(a[1].c_str(), &end);
-                if (!end || *end || !(v > 1 && v < 179)) return "field of view must be a number between 1 and 179";
-                c->fieldOfView = v;
+                double v = 0;
+                if (auto e = readNumber("camera fov", a[1], 1, 179, v); !e.empty()) return e;
+                c->fieldOfView = float(v);
             } else if (!a.empty()) {
                 return "usage: camera [fov DEGREES]";
             }
@@ -69,7 +69,8 @@ RenderSystem* installRender(World& world, Console& console, const GlSurface* sur
             return "";
         });
     console.registerCommand("render", "render", "print the renderer's backend and last-frame figures",
-                            [rs, &console](const Console::Args&) -> std::string {
+                            [rs, &console](const Console::Args& a) -> std::string {
+                                if (auto e = expectNoArguments("render", a); !e.empty()) return e;
                                 const RenderStats& s = rs->stats();
                                 char b[256];
                                 std::snprintf(b, sizeof b,
