@@ -138,7 +138,7 @@ bool Console::execute(const std::string& rawLine) {
     if (err.empty()) {
         auto it = commands_.find(name);
         if (it == commands_.end()) {
-            err = "unknown command '" + name + "' (try 'help')";
+            err = "unknown command '" + printable(name) + "' (try 'help')";
         } else {
             current_ = name;
             args.erase(args.begin());

@@ -13,9 +13,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/platform/runtime.h"
 #include "samples/demo_scene.h"
 
 using namespace tp;
@@ -214,4 +217,50 @@ TEST(ConsoleBounds, TheExactBoundsAreAccepted) {
     EXPECT_FALSE(console.execute("steps 1"));
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(console.errorCount(), 1);
+}
+
+// The modules' commands read their numbers and arguments the same way.
+TEST(ConsoleModuleCommands, BadArgumentsAreOneErrorAndChangeNothing) {
+    RuntimeOptions o;
+    o.headless = true;
+    o.quietLog = true;
+    Runtime runtime(o);
+    Console& console = runtime.console();
+    auto* input = runtime.world().system<InputSystem>();
+    ASSERT_NE(input, nullptr);
+    std::vector<std::string> errors;
+    int sink = EventStream::addSink([&](const std::string& l) {
+        auto j = nlohmann::json::parse(l);
+        if (j["event"] == "error") errors.push_back(j["message"]);
+    });
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gamepad attach now", "no arguments"},
+        {"gamepad list all", "no arguments"},
+        {"gamepad detach 4294967296", "gamepad detach N expects a whole number from 0 to 15"},
+        {"gamepad press buttonSouth 99999999999999999999", "from 0 to 15"},
+        {"gamepad axis leftStick/x nan", "gamepad axis VALUE expects a number from -1 to 1, got 'nan'"},
+        {"gamepad axis leftStick/x 1e39", "from -1 to 1"},
+        {"gamepad axis leftStick/x 0.5 -1", "from 0 to 15"},
+        {"mouse move nan 0", "mouse move DX expects a number from -100000 to 100000"},
+        {"mouse move 0 1e39", "mouse move DY expects"},
+        {withNul("mouse move 5 5", ""), "got '5\\x00'"},
+        {"render now", "render takes no arguments"},
+        {"audio-info x", "audio-info takes no arguments"},
+        {"physics-info x", "usage"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        EXPECT_FALSE(console.execute(c.line)) << printable(c.line);
+        ASSERT_EQ(errors.size(), 1u) << printable(c.line);
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << printable(c.line) << " -> " << errors[0];
+    }
+    EventStream::removeSink(sink);
+    EXPECT_EQ(input->virtualGamepadCount(), 0);
+    ASSERT_TRUE(console.execute("frames 1"));
+    EXPECT_EQ(Input::getAxis("Mouse X"), 0) << "no mouse motion was queued";
+    EXPECT_EQ(Input::getAxis("Mouse Y"), 0);
 }
