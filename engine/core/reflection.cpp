@@ -138,6 +138,9 @@ std::string FieldInfo::write(void* object, const Value& v) const {
     if (!set) return "field '" + name + "' is read-only";
     if (!allowsNonFinite && !isFinite(v))
         return "field '" + name + "' takes finite numbers only, got '" + formatValue(v) + "'";
+    if (auto* i = std::get_if<int64_t>(&v); i && type == FieldType::Int && (*i < intRange.first || *i > intRange.second))
+        return "field '" + name + "' expects a whole number from " + std::to_string(intRange.first) + " to " +
+               std::to_string(intRange.second) + ", got '" + std::to_string(*i) + "'";
     if (!set(object, v)) return "'" + formatValue(v) + "' does not fit field '" + name + "' (" +
                                 std::string(fieldTypeName(type)) + ")";
     return "";

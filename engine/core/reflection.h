@@ -47,6 +47,19 @@ template <class V> constexpr FieldType fieldTypeOf() {
     else return FieldType::None;
 }
 
+// The whole numbers an integer (or enum) type holds, as int64; {0, 0} for other types.
+template <class V> constexpr std::pair<int64_t, int64_t> intRangeOf() {
+    using U = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<U, bool> || !(std::is_integral_v<U> || std::is_enum_v<U>)) {
+        return {0, 0};
+    } else {
+        using N = typename std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
+        constexpr auto hi = std::numeric_limits<N>::max();
+        return {int64_t(std::numeric_limits<N>::min()),
+                uint64_t(hi) > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(hi)};
+    }
+}
+
 template <class V> Value toValue(const V& v) {
     using U = std::remove_cvref_t<V>;
     if constexpr (std::is_same_v<U, bool>) return v;
@@ -109,6 +122,8 @@ struct FieldInfo {
     std::function<bool(void*, const Value&)> set;  // false when the value does not fit
     // NaN and infinity are refused by write() unless the field opts in.
     bool allowsNonFinite = false;
+    // For Int fields: what the member's type holds, so a refusal can name it.
+    std::pair<int64_t, int64_t> intRange{INT64_MIN, INT64_MAX};
 
     // Writes through set(), refusing NaN and infinity unless the field allows them.
     // Returns "" or an error naming the field; on error the object is unchanged.
@@ -163,6 +178,7 @@ public:
                 static_cast<T*>(o)->*member = *x;
                 return true;
             }});
+        info_.fields.back().intRange = intRangeOf<V>();
         return *this;
     }
 
@@ -182,6 +198,7 @@ public:
                 set(*static_cast<T*>(o), *x);
                 return true;
             }});
+        info_.fields.back().intRange = intRangeOf<V>();
         return *this;
     }
 
