@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/console/console.h"
+#include "engine/console/console_args.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/internal.h"
@@ -136,7 +137,7 @@ PhysicsWorld& installPhysics(World& world, Console& console) {
                             [&world, &console](const Console::Args& a) {
                                 auto* p = PhysicsWorld::of(world);
                                 if (!p) return std::string("no physics in this world");
-                                if (!a.empty()) return std::string("usage");
+                                if (auto e = expectNoArguments("physics-info", a); !e.empty()) return e;
                                 char buf[200];
                                 std::snprintf(buf, sizeof buf,
                                               "bodies %zu colliders %zu joints %zu steps %llu substeps %d last step %.1f us",

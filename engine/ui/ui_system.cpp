@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/console/console.h"
+#include "engine/console/console_args.h"
 #include "engine/core/application.h"
 #include "engine/core/control_events.h"
 #include "engine/core/game_object.h"
@@ -460,7 +461,7 @@ void UiSystem::registerCommands(Console& c) {
         return std::string();
     });
     c.registerCommand("selected", "selected", "replies with the path of the selection (or none)", [this, &c](const Console::Args& a) {
-        if (!a.empty()) return std::string("usage");
+        if (auto e = expectNoArguments("selected", a); !e.empty()) return e;
         GameObject* o = events_.currentSelectedGameObject();
         c.reply(o ? o->path() : "none");
         return std::string();
@@ -481,7 +482,7 @@ void UiSystem::registerCommands(Console& c) {
     });
     c.registerCommand("submit", "submit", "submits the selection (presses a button, ends or starts editing a field)",
                       [this](const Console::Args& a) {
-        if (!a.empty()) return std::string("usage");
+        if (auto e = expectNoArguments("submit", a); !e.empty()) return e;
         if (!events_.currentSelectedGameObject()) return std::string("nothing is selected");
         if (!events_.submit()) return std::string("the selection is not interactable");
         return std::string();

@@ -126,7 +126,7 @@ TEST_F(ConsoleBadInput, EachBadLineIsOneErrorAndChangesNothing) {
         {"scenes all", "scenes takes no arguments"},
         {"time now", "time takes no arguments"},
         {"quit now please", "quit takes no arguments, got 'now please'"},
-        {"physics-info x", "usage"},
+        {"physics-info x", "physics-info takes no arguments"},
         {"help frames steps", "usage"},
         {"tree DemoRoot Counter", "usage"},
         // Integer fields that cannot hold the number.
@@ -251,7 +251,9 @@ TEST(ConsoleModuleCommands, BadArgumentsAreOneErrorAndChangeNothing) {
         {withNul("mouse move 5 5", ""), "got '5\\x00'"},
         {"render now", "render takes no arguments"},
         {"audio-info x", "audio-info takes no arguments"},
-        {"physics-info x", "usage"},
+        {"selected x", "selected takes no arguments"},
+        {"submit x", "submit takes no arguments"},
+        {"physics-info x", "physics-info takes no arguments"},
     };
     for (const Case& c : cases) {
         errors.clear();
