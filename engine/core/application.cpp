@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,8 @@ namespace tp {
 namespace {
 struct AppState {
     std::string dataPath;
+    std::unique_ptr<FolderLock> dataLock;
+    std::optional<bool> ownsData;  // unset until the lock is tried for dataPath
     bool quit = false;
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     std::shared_ptr<DisplayBackend> display = std::make_shared<DisplayBackend>();
@@ -28,6 +32,14 @@ struct AppState {
 AppState& app() {
     static AppState s;
     return s;
+}
+
+void createDataFolder(const std::string& path) {
+    if (makeDirectories(path)) return;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    Log::error("cannot create the data folder " + path + ": " + (ec ? ec.message() : "not a folder") +
+               "; nothing will be saved");
 }
 
 std::string defaultDataPath() {
@@ -43,14 +55,44 @@ const std::string& Application::dataPath() {
     auto& s = app();
     if (s.dataPath.empty()) {
         s.dataPath = defaultDataPath();
-        makeDirectories(s.dataPath);
+        createDataFolder(s.dataPath);
     }
     return s.dataPath;
 }
 
 void Application::setDataPath(const std::string& path) {
-    app().dataPath = path;
-    makeDirectories(path);
+    auto& s = app();
+    s.dataLock.reset();
+    s.ownsData.reset();
+    s.dataPath = path;
+    createDataFolder(path);
+}
+
+bool Application::ownsDataFolder() {
+    auto& s = app();
+    if (s.ownsData) return *s.ownsData;
+    const std::string& folder = dataPath();
+    FolderLock::Result result;
+    std::string why;
+    s.dataLock = FolderLock::tryLock(joinPath(folder, "tetrapod.lock"), &result, &why);
+    switch (result) {
+    case FolderLock::Result::Locked:
+        if (int n = removeStaleTempFiles(folder))
+            Log::info("removed " + std::to_string(n) + " unfinished temporary file(s) from " + folder);
+        s.ownsData = true;
+        break;
+    case FolderLock::Result::HeldElsewhere:
+        Log::warning("another running instance uses the data folder " + folder + ": saving is off for this run");
+        s.ownsData = false;
+        break;
+    case FolderLock::Result::Failed:
+        // An unusable folder (read-only, missing): the saves themselves fail
+        // and say why; there is no other instance to protect.
+        Log::warning("cannot lock the data folder " + folder + ": " + why);
+        s.ownsData = true;
+        break;
+    }
+    return *s.ownsData;
 }
 
 bool Application::openURL(const std::string& url) {

@@ -42,6 +42,11 @@ public:
     // else ~/.local/share/tetrapod. Created on first use.
     static const std::string& dataPath();
     static void setDataPath(const std::string& path);
+    // One process at a time writes the data folder. True while this process
+    // holds the folder's lock (taken on the first call for the current folder,
+    // which also clears temporary files a crash left there); false when another
+    // running instance holds it: this one then saves nothing, said once in the log.
+    static bool ownsDataFolder();
 
     // Opens http(s) addresses in the system browser (xdg-open, without a shell).
     // Other schemes are refused; nothing happens when headless.

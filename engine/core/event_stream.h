@@ -2,6 +2,7 @@
 // The automation event stream: JSON lines stamped with frame number and game
 // time. Any module may emit; the console writes them to a file or stdout.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,10 @@ public:
     static void emit(const std::string& type);
     using Sink = std::function<void(const std::string& jsonLine)>;
     static int addSink(Sink s);
+    // A sink writing one line per event to `f`, flushed at once. The first
+    // failed write (a full disk, a closed pipe) is reported on stderr; the
+    // game goes on and later failures stay quiet.
+    static Sink fileSink(std::FILE* f);
     static void removeSink(int id);
     static bool active();  // any sink attached
 };

@@ -44,8 +44,46 @@ private:
 };
 
 std::optional<std::string> readFile(const std::string& path, size_t maxBytes = 64u << 20);
-// Returns false (and logs why) when the file cannot be written; the old file stays.
+// What reading a small file found, telling a missing file from a damaged one.
+struct FileRead {
+    enum class Status { Ok, Missing, NotRegular, TooLarge, Unreadable };
+    Status status = Status::Missing;
+    std::string bytes;
+    std::string reason;  // for the log: "not a regular file", "too large: N bytes, limit 1 MiB", ...
+    explicit operator bool() const { return status == Status::Ok; }
+};
+// Reads a regular file of at most `maxBytes`. Anything else at the path (a
+// folder, a FIFO, a device, a dangling link) is refused without blocking.
+FileRead readRegularFile(const std::string& path, size_t maxBytes);
+
+// Writes through a temporary file created exclusively under a unique name in
+// the same folder (never through a link), flushes it, renames it over `path`
+// and flushes the folder. Returns false (and logs why) when the file cannot be
+// written; the old file stays.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
+// Removes the temporary files an interrupted writeFileAtomic left in `folder`
+// (regular files with its naming only); returns how many.
+int removeStaleTempFiles(const std::string& folder);
+// Renames whatever is at `path` (any kind of file) to path.damaged.N with the
+// first free N, so older copies are kept. The new path, or empty with *error set.
+std::string keepAside(const std::string& path, std::string* error = nullptr);
+// Flushes a folder's entries (a rename into it) to disk.
+bool syncFolder(const std::string& folder);
+
+// An exclusive advisory lock on a lock file, held while the object lives.
+class FolderLock {
+public:
+    enum class Result { Locked, HeldElsewhere, Failed };
+    // Locks `lockFile` (created if missing) without waiting.
+    static std::unique_ptr<FolderLock> tryLock(const std::string& lockFile, Result* result, std::string* error = nullptr);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path);
 // Creates the folder and its parents; true if it exists afterwards.

@@ -38,18 +38,17 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         if (!eventFile_) {
             std::fprintf(stderr, "error: cannot write the event stream to %s\n", options_.events.c_str());
         } else {
-            FILE* f = eventFile_;
-            eventSink_ = EventStream::addSink([f](const std::string& line) {
-                std::fputs(line.c_str(), f);
-                std::fputc('\n', f);
-                std::fflush(f);
-            });
+            eventSink_ = EventStream::addSink(EventStream::fileSink(eventFile_));
             // Every log line reaches the stream too.
             Log::addListener([](LogLevel l, std::string_view text) {
                 EventStream::emit("log", {{"level", logLevelName(l)}, {"text", std::string(text)}});
             });
         }
     }
+
+    // Take the data folder now (after the log reaches the stream), so a second
+    // instance says at start that it will not save.
+    Application::ownsDataFolder();
 
     // Events and controllers work headless too (virtual gamepads in tests).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

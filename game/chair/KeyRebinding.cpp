@@ -16,6 +16,7 @@ namespace {
 // The record's array, made whole: absent or short arrays get the default texts
 // for the missing keys (what the first-run screen would have written).
 std::vector<std::string>& remapping() {
+    PlayerDataControl::ensureLoaded();  // edit the stored record, not a blank one
     auto& r = PlayerDataControl::playerdata.remapping;
     if (!r) r.emplace();
     for (size_t k = r->size(); k < size_t(ChairControl::kKeyCount); ++k) r->push_back(ChairControl::defaultRemapping(int(k)));

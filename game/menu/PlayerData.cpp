@@ -1,5 +1,10 @@
 #include "game/menu/PlayerData.h"
 
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <type_traits>
+
 #include "engine/core/application.h"
 #include "engine/storage/record_schema.h"
 #include "game/menu/PlayerDataControl.h"
@@ -53,7 +58,44 @@ void applyFullScreen(bool on) {
     }
 }
 
+template <typename T>
+void keepWithin(T& v, T lo, T hi, T fallback, const std::string& name, std::vector<std::string>& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isfinite(v) && v >= lo && v <= hi) return;
+    } else {
+        if (v >= lo && v <= hi) return;
+    }
+    std::ostringstream s;
+    s << name << " " << v << " -> " << fallback;
+    out.push_back(s.str());
+    v = fallback;
+}
+
 }  // namespace
+
+std::vector<std::string> PlayerData::sanitize() {
+    std::vector<std::string> out;
+    constexpr float kNoTime = 0;
+    constexpr float kMaxFloat = std::numeric_limits<float>::max();
+    keepWithin(gametime, 0.0f, kMaxFloat, 0.0f, "gametime", out);
+    keepWithin(racebesttime, 0.0f, kMaxFloat, kNoTime, "racebesttime", out);
+    for (size_t i = 0; i < levelsbesttime.size(); ++i)
+        keepWithin(levelsbesttime[i], 0.0f, kMaxFloat, kNoTime, "levelsbesttime[" + std::to_string(i) + "]", out);
+    const UserSetting def;
+    UserSetting& us = usersetting;
+    keepWithin(us.quality, 0, 3, def.quality, "quality", out);
+    keepWithin(us.languageid, -1, 3, def.languageid, "languageid", out);  // -1: not chosen yet
+    keepWithin(us.musicvolume, 0.0f, 100.0f, def.musicvolume, "musicvolume", out);
+    keepWithin(us.soundvolume, 0.0f, 100.0f, def.soundvolume, "soundvolume", out);
+    // The camera speed scales with it: zero or negative freezes or inverts it.
+    keepWithin(us.sensitivity, 0.01f, 100.0f, def.sensitivity, "sensitivity", out);
+    if (remapping && remapping->size() != size_t(kRemapCount)) {
+        out.push_back("remapping of " + std::to_string(remapping->size()) + " entries -> " +
+                      std::to_string(kRemapCount));
+        remapping->resize(kRemapCount);
+    }
+    return out;
+}
 
 std::string PlayerData::serialize() const { return playerDataSchema().write(*this); }
 
@@ -67,6 +109,8 @@ std::optional<PlayerData> PlayerData::deserialize(std::string_view bytes, std::s
 }
 
 void PlayerData::applyUserSetting(const UserSetting& us) {
+    // A change made before the stored record is read would be lost with it.
+    if (this == &PlayerDataControl::playerdata) PlayerDataControl::ensureLoaded();
     UserSetting& cur = usersetting;
     if (us.fullscreen != cur.fullscreen) {
         applyFullScreen(us.fullscreen);

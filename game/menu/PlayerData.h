@@ -39,6 +39,11 @@ struct PlayerData {
     // hold anything other than a player record of this layout.
     static std::optional<PlayerData> deserialize(std::string_view bytes, std::string* error = nullptr);
 
+    // Puts every value back within the record's rules: a time that is negative
+    // or not finite becomes "no time yet" (0), a setting out of its range its
+    // default. One text per replaced value, for the log.
+    std::vector<std::string> sanitize();
+
     static constexpr int kRemapCount = 10;  // LBF LFF RFF RBF LBB LFB RFB RBB Ability1 Ability2
 
     bool operator==(const PlayerData&) const = default;

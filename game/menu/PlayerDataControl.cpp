@@ -23,15 +23,18 @@ int32_t toMilliseconds(float seconds) {
     return static_cast<int32_t>(ms);
 }
 
-std::optional<PlayerData> readRecord(const std::string& path) {
-    auto bytes = tp::readFile(path, kMaxSaveFileBytes);
-    if (!bytes) {
-        tp::Log::warning("cannot read " + path);
+// A record read from `path`, values sanitised; nullopt with *why set when the
+// file is missing (*missing then true) or damaged.
+std::optional<PlayerData> readRecord(const std::string& path, std::string* why, bool* missing) {
+    tp::FileRead f = tp::readRegularFile(path, kMaxSaveFileBytes);
+    *missing = f.status == tp::FileRead::Status::Missing;
+    if (!f) {
+        *why = f.reason;
         return std::nullopt;
     }
-    std::string why;
-    auto rec = PlayerData::deserialize(*bytes, &why);
-    if (!rec) tp::Log::warning("cannot load " + path + ": " + why);
+    auto rec = PlayerData::deserialize(f.bytes, why);
+    if (!rec) return std::nullopt;
+    for (const std::string& fix : rec->sanitize()) tp::Log::warning(path + ": out-of-range value replaced: " + fix);
     return rec;
 }
 
@@ -47,6 +50,7 @@ void PlayerDataControl::resetWhenWorldEnds() {
 
 void PlayerDataControl::reset() {
     playerdata = PlayerData{};
+    loaded = false;
     selectedlevel = 0;
     cameraSettingsChanged = nullptr;
     musicVolumeChanged = nullptr;
@@ -54,30 +58,51 @@ void PlayerDataControl::reset() {
 
 void PlayerDataControl::Load() {
     resetWhenWorldEnds();
-    std::string main = savePath();
-    // Without a main file the backup is not consulted: this is a first run.
-    if (!tp::fileExists(main)) {
-        playerdata = PlayerData{};
-        return;
-    }
-    if (auto rec = readRecord(main)) {
+    loaded = true;
+    const std::string main = savePath();
+    std::string why;
+    bool missing = false;
+    if (auto rec = readRecord(main, &why, &missing)) {
         playerdata = std::move(*rec);
         return;
     }
-    // The next Save replaces the damaged file; keep its bytes beside it so
-    // nothing the player had is lost beyond recovery.
-    if (auto damaged = tp::readFile(main, kMaxSaveFileBytes)) tp::writeFileAtomic(main + ".damaged", *damaged);
-    std::string backup = backupPath();
-    if (tp::fileExists(backup)) {
-        if (auto rec = readRecord(backup)) {
-            playerdata = std::move(*rec);
-            return;
-        }
+    // Without a main file the backup is not consulted: this is a first run.
+    if (missing) {
+        playerdata = PlayerData{};
+        return;
     }
+    // The next Save replaces the damaged file: move it aside first, whatever
+    // it is, so nothing the player had is lost beyond recovery. A second
+    // instance (saving off) leaves the folder alone.
+    std::string kept = "left in place";
+    if (tp::Application::ownsDataFolder()) {
+        std::string err;
+        std::string aside = tp::keepAside(main, &err);
+        kept = aside.empty() ? "cannot keep it aside: " + err : "kept as " + aside;
+    }
+    tp::Log::warning("cannot load " + main + ": " + why + " (" + kept + "); trying the backup");
+    const std::string backup = backupPath();
+    if (auto rec = readRecord(backup, &why, &missing)) {
+        playerdata = std::move(*rec);
+        return;
+    }
+    tp::Log::warning("cannot load " + backup + ": " + why + "; starting a new record");
     playerdata = PlayerData{};
 }
 
+void PlayerDataControl::ensureLoaded() {
+    if (!loaded) Load();
+}
+
 void PlayerDataControl::Save() {
+    if (!loaded) {
+        // Whatever changed in memory was made without the stored record;
+        // writing it would replace the player's files with it.
+        tp::Log::warning("saving the player record before it was loaded: loading it instead, files unchanged");
+        Load();
+        return;
+    }
+    if (!tp::Application::ownsDataFolder()) return;  // another instance saves; said once at the lock
     // Each file is replaced atomically, so a crash between or during the two
     // writes leaves every file with either its old or its new content. A failed
     // write is logged by writeFileAtomic and does not stop the caller; the
@@ -92,6 +117,7 @@ void PlayerDataControl::Save() {
 }
 
 void PlayerDataControl::setupforPlayerSetting() {
+    ensureLoaded();
     const UserSetting& us = playerdata.usersetting;
     if (us.fullscreen) {
         tp::Resolution r = tp::Screen::currentResolution();
@@ -102,6 +128,7 @@ void PlayerDataControl::setupforPlayerSetting() {
 }
 
 void PlayerDataControl::updatetimerecord(float time, int level) {
+    ensureLoaded();
     if (level < 0 || level >= static_cast<int>(playerdata.levelsbesttime.size())) {
         tp::Log::error("updatetimerecord: level " + std::to_string(level) + " out of range");
         return;
@@ -119,6 +146,7 @@ void PlayerDataControl::updatetimerecord(float time, int level) {
 }
 
 void PlayerDataControl::updatetotaltime() {
+    ensureLoaded();
     float sum = 0;
     for (int i = 0; i < kCourseLevels; ++i) {
         float t = playerdata.levelsbesttime[static_cast<size_t>(i)];
@@ -129,6 +157,7 @@ void PlayerDataControl::updatetotaltime() {
 }
 
 void PlayerDataControl::updateracebesttime(float time) {
+    ensureLoaded();
     if (!std::isfinite(time) || time <= 0) {
         tp::Log::error("updateracebesttime: invalid time " + std::to_string(time));
         return;

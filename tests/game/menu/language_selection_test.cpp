@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/file_io.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -55,10 +56,10 @@ protected:
     // Ends the frame, so that a requested scene load happens.
     void endFrame() { world.flushDeferred(); }
 
+    // The files an earlier run left.
     static void store(const PlayerData& p) {
-        PlayerDataControl::playerdata = p;
-        PlayerDataControl::Save();
-        PlayerDataControl::playerdata = PlayerData{};
+        ASSERT_TRUE(tp::writeFileAtomic(PlayerDataControl::savePath(), p.serialize()));
+        ASSERT_TRUE(tp::writeFileAtomic(PlayerDataControl::backupPath(), p.serialize()));
     }
     static PlayerData chosen(int32_t languageid) {
         PlayerData p;

@@ -32,9 +32,9 @@ protected:
         tp::Application::setDataPath(dir);
         tp::Application::setDisplay(std::make_shared<tp::DisplayBackend>());
         tp::Log::setPrintToStderr(false);
-        PlayerDataControl::playerdata = PlayerData{};
-        PlayerDataControl::cameraSettingsChanged = nullptr;
-        PlayerDataControl::musicVolumeChanged = nullptr;
+        // A fresh process that has read its (empty) data folder.
+        PlayerDataControl::reset();
+        PlayerDataControl::Load();
         sink = tp::EventStream::addSink([this](const std::string& line) {
             auto j = nlohmann::json::parse(line);
             if (j["event"] == "leaderboard" || j["event"] == "screen_mode" || j["event"] == "quality")
@@ -193,17 +193,19 @@ TEST_F(PlayerRecord, LoadFallsBackToBackupOnlyWhenTheMainFileFails) {
         tp::removeFile(PlayerDataControl::backupPath());
         if (c.main != std_missing) writeRaw(PlayerDataControl::savePath(), c.main);
         if (c.backup != std_missing) writeRaw(PlayerDataControl::backupPath(), c.backup);
-        tp::removeFile(PlayerDataControl::savePath() + ".damaged");
+        const std::string kept = PlayerDataControl::savePath() + ".damaged.1";
+        tp::removeFile(kept);
         PlayerData p = loaded();
         EXPECT_EQ(p.playername, c.expectName) << c.what;
         if (c.expectName == "unnamed") {
             EXPECT_EQ(p, PlayerData{}) << c.what;
         }
-        // A main file that exists but fails is kept aside before any save replaces it.
+        // A main file that exists but fails is moved aside before any save replaces it.
         bool mainFailed = c.main != std_missing && c.main != good;
-        EXPECT_EQ(tp::readFile(PlayerDataControl::savePath() + ".damaged"),
-                  mainFailed ? std::optional<std::string>(c.main) : std::nullopt)
-            << c.what;
+        EXPECT_EQ(tp::readFile(kept), mainFailed ? std::optional<std::string>(c.main) : std::nullopt) << c.what;
+        if (c.backup != std_missing) {
+            EXPECT_EQ(tp::readFile(PlayerDataControl::backupPath()), c.backup) << c.what << ": backup untouched";
+        }
     }
 }
 
@@ -213,7 +215,7 @@ TEST_F(PlayerRecord, CrashDuringOrBetweenTheWritesKeepsAReadableRecord) {
 
     // Crash while writing the main file: only a partial temporary exists.
     std::string fresh = recordNamed("new").serialize();
-    writeRaw(PlayerDataControl::savePath() + ".tmp", fresh.substr(0, fresh.size() / 2));
+    writeRaw(PlayerDataControl::savePath() + ".tmp-1-0", fresh.substr(0, fresh.size() / 2));
     EXPECT_EQ(loaded().playername, "old");
 
     // Crash after the main write, before the backup write: backup is old.
