@@ -36,7 +36,8 @@ struct RebindTest : ::testing::Test {
         dir = tp::testing::freshTempDir("rebind");
         tp::Application::setDataPath(dir.string());
         tp::Input::reset();
-        PlayerDataControl::playerdata = PlayerData{};
+        PlayerDataControl::reset();
+        PlayerDataControl::Load();  // a fresh process's first run
         PlayerDataControl::playerdata.remapping = ChairControl::defaultRemapping();
         controls = std::make_unique<ChairControl>();
         rebinding = std::make_unique<KeyRebinding>(*controls);
