@@ -25,6 +25,10 @@ void check(std::string_view bytes) {
         if (!again) std::abort();
         // Compare bit patterns through a second encode: NaN times compare unequal.
         if (again->serialize() != rec->serialize()) std::abort();
+        // Sanitising leaves nothing for a second pass to replace.
+        tetrapod::PlayerData clean = *rec;
+        clean.sanitize();
+        if (!clean.sanitize().empty()) std::abort();
     } else if (error.empty()) {
         std::abort();  // a rejection always says why
     }

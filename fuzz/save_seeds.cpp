@@ -1,5 +1,6 @@
 // Writes the seed corpus of the save-file fuzzer: real records in the format.
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/core/file_io.h"
@@ -30,8 +31,27 @@ int main(int argc, char** argv) {
     PlayerData emptyMap;
     emptyMap.remapping = std::vector<std::string>{};
 
+    // Well-formed files whose values break the record's rules: the loader
+    // replaces them, the decoder must still take them apart safely.
+    PlayerData badTimes = full;
+    badTimes.racebesttime = std::numeric_limits<float>::quiet_NaN();
+    badTimes.levelsbesttime[3] = -4;
+    badTimes.levelsbesttime[7] = std::numeric_limits<float>::infinity();
+    badTimes.gametime = -1;
+    PlayerData badSettings = full;
+    badSettings.usersetting.quality = -7;
+    badSettings.usersetting.languageid = 99;
+    badSettings.usersetting.musicvolume = 1e30f;
+    badSettings.usersetting.soundvolume = -std::numeric_limits<float>::infinity();
+    badSettings.usersetting.sensitivity = 0;
+    PlayerData longMap = full;
+    longMap.remapping = std::vector<std::string>(40, "x");
+
     bool ok = tp::writeFileAtomic(tp::joinPath(dir, "new.sa"), fresh.serialize()) &&
               tp::writeFileAtomic(tp::joinPath(dir, "full.sa"), full.serialize()) &&
-              tp::writeFileAtomic(tp::joinPath(dir, "emptymap.sa"), emptyMap.serialize());
+              tp::writeFileAtomic(tp::joinPath(dir, "emptymap.sa"), emptyMap.serialize()) &&
+              tp::writeFileAtomic(tp::joinPath(dir, "badtimes.sa"), badTimes.serialize()) &&
+              tp::writeFileAtomic(tp::joinPath(dir, "badsettings.sa"), badSettings.serialize()) &&
+              tp::writeFileAtomic(tp::joinPath(dir, "longmap.sa"), longMap.serialize());
     return ok ? 0 : 1;
 }
