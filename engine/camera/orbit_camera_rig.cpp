@@ -57,9 +57,6 @@ OrbitCameraRig::OrbitCameraRig() {
     yAxis.inputNames = {"Mouse Y", "RightStick Y", "Touch Y"};
 }
 
-void OrbitCameraRig::setDefaultAxisSource(AxisSource s) { currentContext<CameraRigs>().defaultSource = std::move(s); }
-const OrbitCameraRig::AxisSource& OrbitCameraRig::defaultAxisSource() { return currentContext<CameraRigs>().defaultSource; }
-void OrbitCameraRig::setDefaultAxisSource(World& w, AxisSource s) { w.context<CameraRigs>().defaultSource = std::move(s); }
 
 float OrbitCameraRig::readAxis(OrbitAxis& axis) {
     const AxisSource& src = axisSource ? axisSource : world().context<CameraRigs>().defaultSource;

@@ -62,13 +62,9 @@ public:
     float recenterWait = 1.0f;     // seconds without input before re-centring starts
     float recenterTime = 2.0f;     // roughly how long re-centring takes
 
-    // Where axes come from. Unset: the process-wide default source.
+    // Where axes come from. Unset: the world's default source, given to
+    // installCamera (the runtime passes the world's input axes).
     AxisSource axisSource;
-    // The axes a world's rigs read unless given their own (the runtime sets
-    // the world's input axes). The overloads without a world use the current one.
-    static void setDefaultAxisSource(AxisSource s);
-    static const AxisSource& defaultAxisSource();
-    static void setDefaultAxisSource(World& world, AxisSource s);
 
     // The point on the orbits for the current axes (undamped).
     Vec3 desiredPosition() const;

@@ -21,6 +21,37 @@
 
 namespace tp {
 
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    // Closes now and reports the result (a deferred write error shows here).
+    bool close() {
+        int f = fd;
+        fd = -1;
+        return f < 0 || ::close(f) == 0;
+    }
+};
+
+// Reads up to `size` bytes into `out`; the count read (short when the file
+// shrank meanwhile), or -1 with errno set.
+ssize_t readAll(int fd, uint8_t* out, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, out + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+}  // namespace
+
 FileBytes::~FileBytes() {
 #ifdef TETRAPOD_HAVE_MMAP
     if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
@@ -33,12 +64,9 @@ std::shared_ptr<const FileBytes> FileBytes::open(const std::string& path, std::s
         if (error) *error = path + ": " + why;
         return nullptr;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const int fd = file.fd;
     if (fd < 0) return fail(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fail("not a regular file");
@@ -60,14 +88,9 @@ std::shared_ptr<const FileBytes> FileBytes::open(const std::string& path, std::s
     (void)access;
 #endif
     out->buffer_.resize(size);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, out->buffer_.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(std::strerror(errno));
-        if (n == 0) return fail("shorter than its reported size");
-        done += size_t(n);
-    }
+    ssize_t got = readAll(fd, out->buffer_.data(), size);
+    if (got < 0) return fail(std::strerror(errno));
+    if (size_t(got) < size) return fail("shorter than its reported size");
     out->data_ = out->buffer_.data();
     out->size_ = size;
     return out;
@@ -86,19 +109,6 @@ std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
 }
 
 namespace {
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    // Closes now and reports the result (a deferred write error shows here).
-    bool close() {
-        int f = fd;
-        fd = -1;
-        return f < 0 || ::close(f) == 0;
-    }
-};
 
 std::string sizeText(size_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
@@ -161,15 +171,9 @@ FileRead readRegularFile(const std::string& path, size_t maxBytes) {
         return fail(FileRead::Status::TooLarge,
                     "too large: " + std::to_string(st.st_size) + " bytes, limit " + sizeText(maxBytes));
     r.bytes.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < r.bytes.size()) {
-        ssize_t n = ::read(fd.fd, r.bytes.data() + done, r.bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(FileRead::Status::Unreadable, std::strerror(errno));
-        if (n == 0) break;  // shrank while reading: what was read is what the decoder judges
-        done += size_t(n);
-    }
-    r.bytes.resize(done);
+    ssize_t got = readAll(fd.fd, reinterpret_cast<uint8_t*>(r.bytes.data()), r.bytes.size());
+    if (got < 0) return fail(FileRead::Status::Unreadable, std::strerror(errno));
+    r.bytes.resize(size_t(got));  // shrank while reading: what was read is what the decoder judges
     r.status = FileRead::Status::Ok;
     return r;
 }

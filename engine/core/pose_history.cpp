@@ -47,9 +47,11 @@ void PoseHistory::stepBegin() {
         if (e.transform->worldVersion() == e.version) continue;
         e.curr = currentPose(*e.transform);
     }
+    inStep_ = true;
 }
 
 void PoseHistory::stepEnd() {
+    inStep_ = false;
     for (Entry& e : entries_) {
         e.prev = e.version == 0 ? currentPose(*e.transform) : e.curr;
         e.curr = currentPose(*e.transform);
@@ -59,7 +61,6 @@ void PoseHistory::stepEnd() {
 }
 
 void PoseHistory::setFraction(float f) {
-    fraction_ = f;
     for (Entry& e : entries_)
         e.drawn = {lerp(e.prev.position, e.curr.position, f), nlerp(e.prev.rotation, e.curr.rotation, f)};
 }
@@ -88,11 +89,6 @@ Pose PoseHistory::drawnPose(const Transform& t) const {
         parent = parent ? parent->parent() : nullptr;
     }
     return currentPose(t);
-}
-
-Mat4 PoseHistory::drawnMatrix(const Transform& t) const {
-    Pose p = drawnPose(t);
-    return Mat4::trs(p.position, p.rotation, t.lossyScale());
 }
 
 }  // namespace tp

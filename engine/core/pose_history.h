@@ -39,13 +39,10 @@ public:
 
     // The pose to draw `t` at this frame (see above).
     Pose drawnPose(const Transform& t) const;
-    // Model matrix for drawing: the drawn pose with the current scale.
-    Mat4 drawnMatrix(const Transform& t) const;
-    // How far this frame lies between the last two steps, 0..1.
-    float fraction() const { return fraction_; }
     size_t size() const { return entries_.size(); }
 
-    // Called by the World around every fixed step and after the frame's steps.
+    // Called by the World around every fixed step (changes in between join
+    // the history) and after the frame's steps.
     void stepBegin();
     void stepEnd();
     // After the frame's steps: how far the frame lies past the last one; the
@@ -54,7 +51,6 @@ public:
     // Called by Transform: a change while `inStep` adds it to the history.
     void noticeChange(Transform& t);
     void forget(Transform& t);
-    void setInStep(bool on) { inStep_ = on; }
     bool inStep() const { return inStep_; }
 
 private:
@@ -66,7 +62,6 @@ private:
         Vec3 scale;        // world scale when `curr` was taken
     };
     std::vector<Entry> entries_;
-    float fraction_ = 0;
     bool inStep_ = false;
 };
 

@@ -430,11 +430,9 @@ void World::runFrame(float realDelta) {
         t.deltaTime = t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         poses_.stepBegin();
-        poses_.setInStep(true);
         runPendingStarts();
         phase(2, &Component::fixedUpdate);
         for (auto& s : systems_) s->physicsStep(*this);
-        poses_.setInStep(false);
         poses_.stepEnd();
         ++t.fixedStepCount;
         ++steps;

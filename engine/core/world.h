@@ -74,12 +74,6 @@ public:
         if (!contexts_[slot]) contexts_[slot] = std::make_unique<detail::ContextOf<T>>();
         return static_cast<detail::ContextOf<T>&>(*contexts_[slot]).value;
     }
-    template <class T>
-    T* findContext() const {
-        size_t slot = detail::contextSlot<T>();
-        if (slot >= contexts_.size() || !contexts_[slot]) return nullptr;
-        return &static_cast<detail::ContextOf<T>&>(*contexts_[slot]).value;
-    }
     // Runs when this world ends, after its objects and systems are gone: the
     // place to reset process-wide holders that pointed into this world.
     void atEnd(std::function<void()> fn) { endHooks_.push_back({nullptr, std::move(fn)}); }

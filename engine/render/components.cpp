@@ -77,7 +77,6 @@ MeshRenderer::~MeshRenderer() { std::erase(registryOf(*this).renderers, this); }
 Light::~Light() { std::erase(registryOf(*this).lights, this); }
 void MeshRenderer::onEnable() { registryOf(*this).renderers.push_back(this); }
 void MeshRenderer::onDisable() { std::erase(registryOf(*this).renderers, this); }
-const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return currentContext<RenderRegistry>().renderers; }
 const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers(World& w) { return w.context<RenderRegistry>().renderers; }
 
 void Light::onEnable() { registryOf(*this).lights.push_back(this); }

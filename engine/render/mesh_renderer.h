@@ -46,7 +46,6 @@ public:
     void onDisable() override;
     static void reflect(TypeBuilder<MeshRenderer>& t);
     // The enabled renderers of every world, in enabling order.
-    static const std::vector<MeshRenderer*>& enabledRenderers();  // the current world's
     static const std::vector<MeshRenderer*>& enabledRenderers(World& world);
 
 private:

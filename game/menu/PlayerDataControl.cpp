@@ -5,8 +5,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
-#include "engine/core/world.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/net/LeaderBoard.h"
 
 namespace tetrapod {
