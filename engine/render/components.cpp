@@ -21,6 +21,27 @@ MeshRenderer::MeshRenderer(std::shared_ptr<const Mesh> mesh, Color c) {
     materials_[0].color = c;
 }
 
+MeshRenderer::MeshRenderer(Primitive p, const Material& m) {
+    setPrimitive(p);
+    materials_[0] = m;
+}
+
+MeshRenderer::MeshRenderer(std::shared_ptr<const Mesh> mesh, const Material& m) {
+    setMesh(std::move(mesh));
+    materials_[0] = m;
+}
+
+const char* patternName(MaterialPattern p) {
+    switch (p) {
+        case MaterialPattern::None: return "none";
+        case MaterialPattern::WoodGrain: return "wood";
+        case MaterialPattern::Fabric: return "fabric";
+        case MaterialPattern::Checker: return "checker";
+        case MaterialPattern::Stripes: return "stripes";
+    }
+    return "none";
+}
+
 void MeshRenderer::setPrimitive(Primitive p) {
     if (p == Primitive::Custom) return;  // a custom mesh comes through setMesh
     primitive_ = p;
@@ -59,7 +80,16 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
                             const Color& c = r.material().color;
                             return Vec3{c.r, c.g, c.b};
                         },
-                        [](MeshRenderer& r, Vec3 v) { r.setColor({v.x, v.y, v.z, r.material().color.a}); });
+                        [](MeshRenderer& r, Vec3 v) { r.setColor({v.x, v.y, v.z, r.material().color.a}); })
+        .property<float>("roughness", [](const MeshRenderer& r) { return r.material().roughness; },
+                         [](MeshRenderer& r, float v) {
+                             Material m = r.material();
+                             m.roughness = std::clamp(v, 0.0f, 1.0f);
+                             r.setMaterial(m);
+                         })
+        .property<std::string>("pattern",
+                               [](const MeshRenderer& r) { return std::string(patternName(r.material().pattern)); },
+                               nullptr);
 }
 
 namespace {

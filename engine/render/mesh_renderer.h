@@ -20,6 +20,9 @@ public:
     MeshRenderer() = default;
     explicit MeshRenderer(Primitive p, Color c = {});
     MeshRenderer(std::shared_ptr<const Mesh> mesh, Color c = {});
+    // With one material (colour, roughness, pattern).
+    MeshRenderer(Primitive p, const Material& m);
+    MeshRenderer(std::shared_ptr<const Mesh> mesh, const Material& m);
     ~MeshRenderer() override;
 
     Primitive primitive() const { return primitive_; }
