@@ -79,12 +79,13 @@ void MC_Control::wire() {
     });
 }
 
-void MC_Control::start() { initializeFx(); }
+void MC_Control::start() { ensureInitialised(); }
 
 void MC_Control::onEnable() { ControlTrigger(true); }
 void MC_Control::onDisable() { ControlTrigger(false); }
 
 void MC_Control::initializeFx() {
+    initialised_ = true;
     if (auto* j0 = joint(0)) {
         XDriveD = j0->angularXDrive;
         YZDriveD = j0->angularYZDrive;
@@ -120,6 +121,7 @@ void MC_Control::setLegRotations(int leg, tp::Quat first, tp::Quat second) {
 }
 
 void MC_Control::poseLeg(int leg, const std::array<tp::Quat, 8>& table) {
+    ensureInitialised();  // `table` is one of the controller's own, filled there
     setLegRotations(leg, table[size_t(2 * leg)], table[size_t(2 * leg + 1)]);
 }
 
@@ -194,6 +196,7 @@ int32_t MC_Control::stackAfter(int32_t a, int move, bool add) {
 
 void MC_Control::movesave(int move, bool add, int id) {
     if (id < 0 || id > 3 || move < 1 || move > 3) return;
+    ensureInitialised();
     startTimer();
     legsStage[size_t(id)] = stackAfter(legsStage[size_t(id)], move, add);
     if (add) {

@@ -74,6 +74,9 @@ public:
     void update() override;
     void fixedUpdate() override;
 
+    // Reads the built drives and the pose tables. Runs before the first frame,
+    // or at the first command if one comes earlier (a key pressed in the frame
+    // the chair spawns), so an early press never becomes the default drives.
     void initializeFx();
 
     // Leg commands.
@@ -133,6 +136,10 @@ public:
     static void reflect(tp::TypeBuilder<MC_Control>& t);
 
 private:
+    bool initialised_ = false;
+    void ensureInitialised() {
+        if (!initialised_) initializeFx();
+    }
     void wire();
     void poseLeg(int leg, const std::array<tp::Quat, 8>& table);
     void setLegRotations(int leg, tp::Quat first, tp::Quat second);

@@ -65,6 +65,7 @@ void MC_Control::setAbilities() {
 // Ability poses for the re-pose from the move stack: the rotations each leg takes
 // in the pressed columns of its chair type.
 void MC_Control::abilityPose(int leg) {
+    ensureInitialised();
     const TypeAbilities* t = legAbilities(ChairID);
     if (!t) return;
     for (const LegAbility* a : {&t->one, &t->two}) {
@@ -79,6 +80,7 @@ void MC_Control::abilityPose(int leg) {
 }
 
 void MC_Control::Ability1() {
+    ensureInitialised();
     if (const TypeAbilities* t = legAbilities(ChairID)) {
         for (int s = 0; s < 2; ++s) {
             int leg = t->one.legs[s];
@@ -130,6 +132,7 @@ void MC_Control::Ability1() {
 }
 
 void MC_Control::Ability2() {
+    ensureInitialised();
     if (const TypeAbilities* t = legAbilities(ChairID)) {
         for (int s = 0; s < 2; ++s) {
             int leg = t->two.legs[s];
@@ -170,6 +173,7 @@ void MC_Control::Ability2() {
 }
 
 void MC_Control::AbNorm1() {
+    ensureInitialised();
     switch (ChairID) {
         case 0:
         case 2:
@@ -195,6 +199,7 @@ void MC_Control::AbNorm1() {
 }
 
 void MC_Control::AbNorm2() {
+    ensureInitialised();
     switch (ChairID) {
         case 0:
         case 2:
@@ -270,6 +275,7 @@ void MC_Control::setStickFromLift() {
 }
 
 void MC_Control::spinWheel(int leg) {
+    ensureInitialised();
     auto* wheel = special(size_t(leg));
     if (!wheel) return;
     float v = 0;
