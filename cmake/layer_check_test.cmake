@@ -22,8 +22,8 @@ set(bad_cases
   "engine/render/uses_bullet.cpp|#include <btBulletDynamicsCommon.h>|module render does not link Bullet"
   "engine/camera/uses_sdl.cpp|#include <SDL.h>|module camera does not link SDL2"
   "samples/uses_stb.cpp|#include <stb/stb_truetype.h>|module samples does not link stb"
-  "engine/net/client.cpp|#include \"engine/core/log.h\"|engine/net/client.cpp: belongs to no module"
-  "engine/core/unknown.cpp|#include \"engine/net/client.h\"|no module owns this header's folder"
+  "engine/scripting/runner.cpp|#include \"engine/core/log.h\"|engine/scripting/runner.cpp: belongs to no module"
+  "engine/core/unknown.cpp|#include \"engine/scripting/runner.h\"|no module owns this header's folder"
 )
 # Legal includes, one file each: none of them may be reported.
 set(good_cases

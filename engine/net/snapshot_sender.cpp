@@ -1,0 +1,108 @@
+#include "engine/net/snapshot_sender.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace tp {
+
+SnapshotSender::SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes)
+    : layout_(layout),
+      maxBytes_(std::clamp(maxPacketBytes, kSnapshotHeaderBytes + 1, SnapshotSettings::kLargestPacket)) {
+    for (Sent& s : history_) s.frame.bodies.reserve(layout.size());
+    waited_.assign(layout.size(), 0);
+    bits_.assign(layout.size(), 0);
+    order_.reserve(layout.size());
+    carry_.assign(layout.size(), 1);
+}
+
+SnapshotSender::Sent* SnapshotSender::sent(uint16_t sequence) {
+    Sent& s = history_[sequence % kHistory];
+    return s.used && s.frame.sequence == sequence ? &s : nullptr;
+}
+
+void SnapshotSender::chooseCarried(const SnapshotFrame& current, const SnapshotFrame* baseline) {
+    const size_t budget = maxBytes_ * 8;
+    size_t total = kSnapshotHeaderBytes * 8;
+    for (size_t i = 0; i < layout_.size(); ++i) {
+        bits_[i] = uint32_t(snapshotBodyBits(layout_, i, current, baseline));
+        total += bits_[i];
+    }
+    lastDeferred_ = 0;
+    std::fill(carry_.begin(), carry_.end(), uint8_t(1));
+    if (total <= budget) {
+        for (size_t i = 0; i < layout_.size(); ++i) waited_[i] = 0;
+        return;
+    }
+    // Every body takes its one bit; the changed ones compete for the rest. A
+    // body's claim grows with its change (its bits) and with every tick it waited.
+    size_t used = kSnapshotHeaderBytes * 8 + layout_.size();
+    order_.clear();
+    for (size_t i = 0; i < layout_.size(); ++i)
+        if (bits_[i] > 1) order_.push_back(uint32_t(i));
+    auto claim = [&](uint32_t i) { return uint64_t(waited_[i] + 1) * bits_[i]; };
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const uint64_t ca = claim(a), cb = claim(b);
+        return ca != cb ? ca > cb : a < b;
+    });
+    for (uint32_t i : order_) {
+        const size_t extra = bits_[i] - 1;
+        if (used + extra <= budget) {
+            used += extra;
+            waited_[i] = 0;
+        } else {
+            carry_[i] = 0;
+            ++waited_[i];
+            ++lastDeferred_;
+        }
+    }
+}
+
+size_t SnapshotSender::write(const SnapshotFrame& current, uint8_t* out) {
+    const uint16_t sequence = next_++;
+    const SnapshotFrame* baseline = nullptr;
+    uint8_t distance = 0;
+    if (anyAcked_) {
+        const uint16_t d = uint16_t(sequence - newestAcked_);
+        Sent* base = sent(newestAcked_);
+        // Within the history, and not the slot this snapshot is about to fill.
+        if (base && d > 0 && d < kHistory) {
+            baseline = &base->frame;
+            distance = uint8_t(d);
+        }
+    }
+    chooseCarried(current, baseline);
+    Sent& slot = history_[sequence % kHistory];
+    SnapshotHeader header{sequence, distance, layout_.hash()};
+    const size_t n = writeSnapshot(layout_, header, current, baseline, carry_.data(), out, maxBytes_, &slot.frame);
+    slot.used = n > 0;
+    sentAny_ = true;
+    lastBaseDistance_ = distance;
+    return n;
+}
+
+bool SnapshotSender::receiveAck(const uint8_t* data, size_t size) {
+    SnapshotAck ack;
+    std::string error;
+    if (!readSnapshotAck(data, size, ack, error)) {
+        ++refusedAcks_;
+        Log::warning("snapshot: dropped an acknowledgement: " + error);
+        return false;
+    }
+    const uint16_t last = uint16_t(next_ - 1);
+    const uint16_t age = uint16_t(last - ack.newest);
+    if (!sentAny_ || age >= 0x8000) {
+        ++refusedAcks_;
+        Log::warning("snapshot: dropped an acknowledgement of snapshot " + std::to_string(ack.newest) +
+                     ", which was never sent");
+        return false;
+    }
+    if (!sent(ack.newest)) return false;  // older than the history: nothing to build on
+    if (!anyAcked_ || int16_t(ack.newest - newestAcked_) > 0) {
+        newestAcked_ = ack.newest;
+        anyAcked_ = true;
+    }
+    return true;
+}
+
+}  // namespace tp
