@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -34,6 +35,8 @@ const char* kindName(PieceKind kind) {
         case PieceKind::Ramp: return "ramp";
         case PieceKind::Step: return "step";
         case PieceKind::Ball: return "ball";
+        case PieceKind::Marking: return "marking";
+        case PieceKind::Line: return "line";
     }
     return nullptr;
 }
@@ -49,6 +52,18 @@ std::string text(Vec3 v) {
         return s;
     };
     return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")";
+}
+
+// The scale that draws a unit primitive at extent `size`; empty for shapes a
+// marking cannot take.
+std::optional<Vec3> shapeScale(tp::Primitive shape, Vec3 size) {
+    switch (shape) {
+        case tp::Primitive::Box:
+        case tp::Primitive::Sphere: return size;
+        case tp::Primitive::Cylinder: return Vec3{size.x, size.y / 2, size.z};
+        case tp::Primitive::Plane: return Vec3{size.x / kPlaneMeshSize, 1, size.z / kPlaneMeshSize};
+        default: return std::nullopt;
+    }
 }
 
 // Everything that must hold before a row is built, so a bad row builds nothing.
@@ -122,6 +137,9 @@ private:
             fail(at + ": friction must not be negative and bounciness within 0..1");
         if (!std::isfinite(p.tile) || p.tile < 0) fail(at + ": tile width must not be negative");
         if (p.tile > 0 && p.kind != PieceKind::Plane) fail(at + ": only a plane has checker tiles");
+        if (p.kind == PieceKind::Marking && !shapeScale(p.shape, Vec3::one()))
+            fail(at + ": a marking is drawn as a box, sphere, cylinder or plane");
+        if (!p.label) fail(at + ": label is missing (use \"\" for none)");
         if (!p.layer || layers_.find(p.layer) < 0)
             fail(at + ": unknown layer '" + (p.layer ? p.layer : "") + "' (layers: " + layers_.names() + ")");
         if (!p.tag) fail(at + ": tag is missing (use \"\" for none)");
@@ -201,6 +219,8 @@ void buildPiece(tp::World& world, const LevelRow& row, const LevelPiece& p, int 
             addLook(*obj, tp::Primitive::Sphere, Vec3::one() * p.size.x, p);
             break;
         }
+        case PieceKind::Marking: addLook(*obj, p.shape, *shapeScale(p.shape, p.size), p); break;
+        case PieceKind::Line: addLook(*obj, tp::Primitive::Box, p.size, p); break;
         case PieceKind::Box:
         case PieceKind::Ramp:
         case PieceKind::Step: {

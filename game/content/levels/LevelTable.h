@@ -12,16 +12,20 @@
 #include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/color.h"
+#include "engine/render/mesh.h"
 
 namespace tetrapod {
 
 // What a piece of geometry is. Every kind but Box and Ball is static.
 enum class PieceKind {
-    Plane,  // endless flat ground (the collider), drawn over `size` x and z
-    Box,    // a block: static, or dynamic with a mass
-    Ramp,   // a static box tilted by its rotation, to walk up
-    Step,   // a static box lying flat, to climb onto
-    Ball,   // a sphere of diameter size.x: static, or dynamic with a mass
+    Plane,    // endless flat ground (the collider), drawn over `size` x and z
+    Box,      // a block: static, or dynamic with a mass
+    Ramp,     // a static box tilted by its rotation, to walk up
+    Step,     // a static box lying flat, to climb onto
+    Ball,     // a sphere of diameter size.x: static, or dynamic with a mass
+    Marking,  // drawn only, nothing to touch: paint, flags, scenery (its `shape`)
+    Line,     // a flat box drawn across the way, no collider; the scene times
+              // a chair crossing it along its local +z
 };
 
 // Surface of a piece's collider; the defaults are the engine's.
@@ -47,6 +51,11 @@ struct LevelPiece {
     // Plane only: a checker of darker tiles `tile` metres wide (0: none).
     float tile = 0;
     tp::Color tileColor = tp::Color::hex(0x808080);
+    // Marking only: the drawn primitive, scaled so that `size` is its extent.
+    tp::Primitive shape = tp::Primitive::Box;
+    // A short name of the challenge the piece is, shown over it on screen by
+    // the scene ("" for none).
+    const char* label = "";
 };
 
 // A directional light; the first one is the sun and casts the shadow.

@@ -44,6 +44,10 @@ LevelRow yard() {
                  .size = {2, 0.1f, 4}},
                 {.name = "Pebble", .kind = PieceKind::Ball, .position = {5, 1.2f, 0}, .size = {0.3f, 0.3f, 0.3f},
                  .layer = "Stone", .tag = "Stone", .mass = 1, .stone = true},
+                {.name = "Pole", .kind = PieceKind::Marking, .position = {-2, 1, 2}, .size = {0.1f, 2, 0.1f},
+                 .shape = tp::Primitive::Cylinder},
+                {.name = "Finish", .kind = PieceKind::Line, .position = {0, 0.005f, 3}, .size = {4, 0.01f, 0.2f},
+                 .label = "Finish"},
             },
         .lights = {{.name = "Sun", .rotation = {50, 0, 0}, .intensity = 0.7f}},
         .start = {.position = {1, 0, 1}, .facing = 90},
@@ -103,6 +107,16 @@ TEST(LevelBuilder, RowBecomesBodiesThatBehaveAsWritten) {
     Vec3 moved = pebble.transform().position() - pebbleStart;
     EXPECT_GT(std::hypot(moved.x, moved.z), 1.0f);
 
+    // Markings and lines are drawn, never touched: the crate's neighbours fall through nothing.
+    for (const char* drawn : {"Pole", "Finish"}) {
+        EXPECT_EQ(w.object(drawn).getComponentInChildren<tp::Collider>(), nullptr) << drawn;
+        tp::GameObject* look = w.object(drawn).find("Look");
+        ASSERT_NE(look, nullptr) << drawn;
+        EXPECT_NE(look->getComponent<tp::MeshRenderer>(), nullptr) << drawn;
+    }
+    EXPECT_EQ(w.object("Pole").find("Look")->transform().localScale(), (Vec3{0.1f, 1, 0.1f}))
+        << "a cylinder of unit radius and height 2 drawn at the piece's extent";
+
     EXPECT_EQ(w.triggersAt({3, 0.5f, 3}, PhysicsLayers::SavePoint).size(), 1u) << "the save point";
     std::vector<tp::Collider*> goal = w.triggersAt({-4, 0.5f, -4}, tp::Layers::kDefault);
     ASSERT_EQ(goal.size(), 1u) << "the goal trigger over the pad";
@@ -139,6 +153,10 @@ TEST(LevelBuilder, BadRowIsRefusedWholeNamingThePiece) {
         {[](LevelRow& r) { r.savePoints[0].radius = 0; }, "save point 0"},
         {[](LevelRow& r) { r.goal->size.x = -2; }, "goal pad"},
         {[](LevelRow& r) { r.camera.orbits[2].radius = 0; }, "camera"},
+        {[](LevelRow& r) { r.pieces[5].shape = tp::Primitive::Capsule; }, "piece 'Pole' (marking): a marking is drawn as"},
+        {[](LevelRow& r) { r.pieces[6].mass = 1; }, "piece 'Finish' (line): only boxes and balls may have a mass"},
+        {[](LevelRow& r) { r.pieces[6].size.z = 0; }, "piece 'Finish' (line): size must be positive"},
+        {[](LevelRow& r) { r.pieces[6].label = nullptr; }, "piece 'Finish' (line): label is missing"},
     };
     for (const Case& c : cases) {
         LevelWorld w;
