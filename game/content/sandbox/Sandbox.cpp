@@ -2,8 +2,11 @@
 
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/console/console.h"
+#include "engine/core/event_stream.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
@@ -11,29 +14,84 @@
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/content/sandbox/ChairReadout.h"
+#include "game/content/sandbox/ChallengeLabel.h"
+#include "game/content/sandbox/KeyHelp.h"
+#include "game/content/sandbox/LineCrossing.h"
+#include "game/content/sandbox/SandboxReset.h"
 
 namespace tetrapod {
 
 namespace {
 
-// The keys, on screen for a newcomer.
-void addHelp(tp::World& world) {
+tp::Text& addLabel(tp::World& world, tp::GameObject& canvas, const char* name, float size, tp::UiColor color) {
+    tp::GameObject* obj = world.createObject(name, &canvas);
+    auto* text = obj->addComponent<tp::Text>();
+    text->fontSize = size;
+    text->color = color;
+    text->raycastTarget = false;
+    return *text;
+}
+
+// A dark see-through backing, so white text reads over the sky and the ground.
+void addPanel(tp::World& world, tp::GameObject& canvas, const char* name, tp::UiVec2 anchor, tp::UiVec2 position,
+              tp::UiVec2 size, tp::UiVec2 pivot) {
+    tp::GameObject* obj = world.createObject(name, &canvas);
+    auto* image = obj->addComponent<tp::Image>();
+    image->color = tp::UiColor(0.05f, 0.07f, 0.1f, 0.45f);
+    image->raycastTarget = false;
+    tp::rectOf(*obj).place(anchor, position, size);
+    tp::rectOf(*obj).pivot = pivot;
+}
+
+// The interface: key help (top left), the read-out (bottom left), the line's
+// message (top centre) and the challenges' labels over their pieces.
+void addHud(tp::World& world, const LevelRow& row) {
     tp::GameObject* canvasObj = world.createObject("HelpCanvas");
     auto* canvas = canvasObj->addComponent<tp::Canvas>();
     canvas->referenceResolution = {1280, 720};
     tp::rectOf(*canvasObj);
-    tp::GameObject* label = world.createObject("Help", canvasObj);
-    auto* text = label->addComponent<tp::Text>();
-    text->setText("Q W E R: legs forwards   A S D F: legs backwards\n"
-                  "(left-back, left-front, right-front, right-back)\n"
-                  "G H: abilities   Mouse / right stick: look around\n"
-                  "Pad: LT LB RB RT forwards, d-pad left, d-pad up, Y, B backwards, X A abilities\n"
-                  "` or F1: console (type chair 0-7 for another chair)");
-    text->fontSize = 20;
-    text->color = tp::UiColor(1, 1, 1);
-    text->raycastTarget = false;
-    tp::rectOf(*label).place({0, 0}, {20, 14}, {900, 130});
-    tp::rectOf(*label).pivot = {0, 0};
+
+    tp::GameObject* input = world.createObject(SandboxReset::kObjectName);
+    auto* reset = input->addComponent<SandboxReset>();
+
+    addPanel(world, *canvasObj, "HelpPanel", {0, 0}, {10, 8}, {840, 124}, {0, 0});
+    addPanel(world, *canvasObj, "ReadoutPanel", {0, 1}, {10, -10}, {440, 40}, {0, 1});
+    tp::Text& help = addLabel(world, *canvasObj, "Help", 18, tp::UiColor(1, 1, 1));
+    tp::rectOf(help.gameObject()).place({0, 0}, {20, 14}, {1000, 130});
+    tp::rectOf(help.gameObject()).pivot = {0, 0};
+    help.gameObject().addComponent<KeyHelp>()->reset = reset;
+
+    tp::Text& readout = addLabel(world, *canvasObj, "Readout", 24, tp::UiColor(1, 1, 0.85f));
+    tp::rectOf(readout.gameObject()).place({0, 1}, {20, -16}, {600, 34});
+    tp::rectOf(readout.gameObject()).pivot = {0, 1};
+    readout.gameObject().addComponent<ChairReadout>()->start = row.start.position;
+
+    tp::Text& message = addLabel(world, *canvasObj, "Message", 34, tp::UiColor(1, 0.92f, 0.4f));
+    message.hAlign = tp::HAlign::Center;
+    tp::rectOf(message.gameObject()).place({0.5f, 0}, {0, 150}, {900, 50});
+
+    for (const LevelPiece& p : row.pieces) {
+        tp::GameObject* piece = world.findRoot(p.name);
+        if (!piece) continue;
+        if (p.kind == PieceKind::Line) {
+            auto* line = piece->addComponent<LineCrossing>();
+            line->width = p.size.x;
+            line->label = *p.label ? p.label : p.name;
+            line->message = &message;
+        }
+        if (!*p.label) continue;
+        tp::Text& text = addLabel(world, *canvasObj, (std::string(p.name) + "Label").c_str(), 20,
+                                  tp::UiColor(1, 1, 1));
+        text.hAlign = tp::HAlign::Center;
+        text.vAlign = tp::VAlign::Bottom;
+        tp::rectOf(text.gameObject()).place({0, 0}, {0, 0}, {240, 30});
+        tp::rectOf(text.gameObject()).pivot = {0.5f, 1};
+        auto* label = text.gameObject().addComponent<ChallengeLabel>();
+        label->target = piece;
+        label->canvas = canvas;
+        label->label = p.label;
+    }
 }
 
 bool parseType(const std::string& text, int& out) {
@@ -59,10 +117,10 @@ void followSeat(tp::World& world, tp::GameObject* chair) {
 
 void Sandbox::build(tp::World& world) {
     buildLevel(world, level());
-    addHelp(world);
+    addHud(world, level());
     respawn(world, chairType);
-    tp::Log::info("Sandbox: q w e r swing the legs forwards, a s d f backwards, g h the abilities; "
-                  "console `chair N` picks chair type N");
+    tp::Log::info("Sandbox: q w e r swing the legs forwards, a s d f backwards, g h the abilities, "
+                  "backspace starts over; console `chair N` picks chair type N, `reset` starts over");
 }
 
 tp::GameObject* Sandbox::respawn(tp::World& world, int type) {
@@ -75,6 +133,14 @@ tp::GameObject* Sandbox::respawn(tp::World& world, int type) {
     followSeat(world, chair);
     return chair;
 }
+
+tp::GameObject* Sandbox::reset(tp::World& world, const char* by) {
+    tp::GameObject* chair = respawn(world, chairType);
+    tp::EventStream::emit("chair_reset", {{"chair", chairType}, {"by", by}});
+    return chair;
+}
+
+tp::GameObject* Sandbox::chair(tp::World& world) { return world.findRoot(kChairName); }
 
 const LevelRow& Sandbox::level() {
     static const LevelRow* row = levelRow(kSceneName);
@@ -106,6 +172,14 @@ void Sandbox::install(tp::World& world, tp::Console& console) {
                                 if (w.currentScene() != kSceneName) return std::string("not in the Sandbox scene");
                                 respawn(w, type);
                                 console.reply(chairRig(type).look);
+                                return std::string();
+                            });
+    console.registerCommand("reset", "reset", "puts a fresh sandbox chair of the same type back at the start",
+                            [&console](const tp::Console::Args& a) {
+                                if (!a.empty()) return std::string("reset takes no arguments");
+                                tp::World& w = console.world();
+                                if (w.currentScene() != kSceneName) return std::string("not in the Sandbox scene");
+                                reset(w, "console");
                                 return std::string();
                             });
 }

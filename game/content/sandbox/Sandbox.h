@@ -1,6 +1,8 @@
 #pragma once
-// "Sandbox": flat ground, a ramp, a step and a few balls (its row in the level
-// table), with one chair of a chosen type to drive through the real action set.
+// "Sandbox": a walled yard with marked challenges (its row in the level
+// table), one chair of a chosen type to drive through the real action set,
+// and an interface of key help that follows the live bindings, a speed and
+// distance read-out, the challenges' labels and a reset key.
 
 #include <string>
 #include <vector>
@@ -22,7 +24,8 @@ public:
     static constexpr const char* kSceneName = "Sandbox";
     static constexpr const char* kChairName = "SandboxChair";
 
-    // Registers the scene and the console command `chair N` (respawns the chair).
+    // Registers the scene and the console commands `chair N` (respawns the
+    // chair as type N) and `reset` (respawns it as it is).
     static void install(tp::World& world, tp::Console& console);
     static void build(tp::World& world);
     // The scene's row of the level table.
@@ -30,6 +33,11 @@ public:
     // Replaces the scene's chair by one of type `type` at the start; null when
     // `type` is out of range (nothing changes then).
     static tp::GameObject* respawn(tp::World& world, int type);
+    // A fresh chair of the current type at the start; `by` ("key", "console")
+    // goes into the event stream's {"event":"chair_reset"} line.
+    static tp::GameObject* reset(tp::World& world, const char* by);
+    // The scene's chair, or null.
+    static tp::GameObject* chair(tp::World& world);
     // Reads "--chair N" from the game's command-line options; false (and an
     // error text) when N is missing or not a chair type.
     static bool parseOptions(const std::vector<std::string>& extra, std::string& error);

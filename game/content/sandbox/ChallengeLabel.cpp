@@ -1,0 +1,37 @@
+#include "game/content/sandbox/ChallengeLabel.h"
+
+#include <algorithm>
+
+#include "engine/core/application.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace tetrapod {
+
+void ChallengeLabel::awake() { text_ = gameObject().getComponent<tp::Text>(); }
+
+void ChallengeLabel::lateUpdate() {
+    tp::Text* text = text_.get();
+    if (!text) return;
+    tp::Camera* cam = tp::Camera::main(world());
+    tp::GameObject* piece = target.get();
+    const tp::Canvas* c = canvas.get();
+    const int w = std::max(1, tp::Screen::width()), h = std::max(1, tp::Screen::height());
+    bool shown = false;
+    if (cam && piece && c) {
+        const tp::Vec3 at = piece->transform().position() + tp::Vec3{0, lift, 0};
+        const tp::Vec3 screen = cam->worldToScreenPoint(at, w, h);
+        shown = screen.z > cam->nearClipPlane && screen.z < range;
+        if (shown) {
+            const float scale = c->scaleFor(w, h);
+            tp::rectOf(gameObject()).anchoredPosition = {screen.x / scale, screen.y / scale};
+        }
+    }
+    const std::string& want = shown ? label : std::string();
+    if (text->text() != want) text->setText(want);
+}
+
+}  // namespace tetrapod

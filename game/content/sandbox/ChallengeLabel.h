@@ -1,0 +1,38 @@
+#pragma once
+// A challenge's name on screen, held over its piece: each frame the label is
+// placed where the piece (raised by `lift`) appears in the main camera, and
+// left blank while the piece is behind the camera or farther than `range`.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/reflection.h"
+
+namespace tp {
+class Canvas;
+class GameObject;
+class Text;
+}  // namespace tp
+
+namespace tetrapod {
+
+class ChallengeLabel : public tp::Component {
+public:
+    tp::Ref<tp::GameObject> target;
+    tp::Ref<tp::Canvas> canvas;  // the canvas the label lies on (its units)
+    std::string label;
+    float lift = 0.6f;           // metres above the piece's centre
+    float range = 40;            // metres from the camera
+
+    void awake() override;
+    void lateUpdate() override;
+
+    static void reflect(tp::TypeBuilder<ChallengeLabel>& t) { t.name("ChallengeLabel"); }
+
+private:
+    tp::Ref<tp::Text> text_;
+};
+
+}  // namespace tetrapod

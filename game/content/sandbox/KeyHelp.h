@@ -1,0 +1,46 @@
+#pragma once
+// The Sandbox's on-screen key help, written from the live bindings of the
+// current chair's actions (so a rebinding, made now or loaded from the player
+// record, shows at once) and of the scene's reset action. The label's text is
+// only replaced when a binding changed, so its glyph quads stay cached.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/reflection.h"
+#include "engine/input/control_paths.h"
+
+namespace tp {
+class InputAction;
+class Text;
+}  // namespace tp
+
+namespace tetrapod {
+
+class ChairControl;
+class SandboxReset;
+
+class KeyHelp : public tp::Component {
+public:
+    // The scene's reset action; empty: the help leaves it out.
+    tp::Ref<SandboxReset> reset;
+
+    void awake() override;
+    void update() override;
+
+    // The help for a chair's action set and the reset action (either may be null).
+    static std::string helpText(const ChairControl* chair, const tp::InputAction* reset);
+    // A control as a player reads it: "<Keyboard>/q" -> "Q", "<Keyboard>/leftArrow"
+    // -> "Left Arrow", "<Gamepad>/leftTrigger" -> "LT", "<Mouse>/leftButton" -> "Left Mouse".
+    static std::string controlLabel(const std::string& path);
+    // The labels of an action's plain bindings on one device, joined by "/"; "-" when none.
+    static std::string bindingLabels(const tp::InputAction& action, tp::DeviceKind device);
+
+    static void reflect(tp::TypeBuilder<KeyHelp>& t) { t.name("KeyHelp"); }
+
+private:
+    tp::Ref<tp::Text> text_;
+};
+
+}  // namespace tetrapod
