@@ -192,7 +192,11 @@ GameObject* shape(World& w, GameObject* parent, const char* name, Primitive p, V
 
 void buildScene(World& w) {
     RenderSettings& rs = RenderSettings::current();
-    rs.skyColor = Color::hex(0x8fb8de);
+    // A clear midday: deep blue overhead, pale at the horizon.
+    rs.skyColor = Color::hex(0x3f7fd0);
+    rs.horizonColor = Color::hex(0xc4dcf0);
+    rs.fogStart = 30;
+    rs.fogEnd = 120;
 
     GameObject* sun = w.createObject("Sun");
     sun->transform().setRotation(Quat::euler(50, -30, 0));

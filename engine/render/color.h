@@ -1,6 +1,8 @@
 #pragma once
-// Linear RGBA colour, components 0..1.
+// RGBA colour, components 0..1, given as seen (sRGB, like hex codes and
+// colour pickers). The renderer lights in linear space: see toLinear.
 
+#include <cmath>
 #include <cstdint>
 
 namespace tp {
@@ -16,6 +18,14 @@ struct Color {
                 alpha};
     }
     constexpr bool operator==(const Color&) const = default;
+
+    // The colour's linear light (alpha unchanged) by the display's gamma of
+    // 2.2, the exact inverse of the renderer's output encoding, so an unlit
+    // colour shows as given.
+    Color toLinear() const {
+        auto f = [](float c) { return std::pow(c < 0 ? 0.0f : (c > 1 ? 1.0f : c), 2.2f); };
+        return {f(r), f(g), f(b), a};
+    }
 };
 
 }  // namespace tp

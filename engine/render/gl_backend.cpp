@@ -13,153 +13,25 @@
 #include "engine/render/gl_functions.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/scene_shaders.h"
+#include "engine/render/shadow_frustum.h"
 
 namespace tp {
 
 namespace {
-
-// Attribute slots shared by every program.
-enum : unsigned { kPos = 0, kNormal = 1, kModel = 2, kNormalMat = 6, kColor = 9 };
-
-const char* kSceneVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aM0;
-layout(location = 3) in vec4 aM1;
-layout(location = 4) in vec4 aM2;
-layout(location = 5) in vec4 aM3;
-layout(location = 6) in vec4 aN0;
-layout(location = 7) in vec4 aN1;
-layout(location = 8) in vec4 aN2;
-layout(location = 9) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vShadow;
-void main() {
-    vec4 world = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
-    vNormal = mat3(aN0.xyz, aN1.xyz, aN2.xyz) * aNormal;
-    vColor = aColor;
-    vShadow = (uLightViewProj * world).xyz * 0.5 + 0.5;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kSceneFs = R"(
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vShadow;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform float uShadowStrength;
-uniform int uShadows;
-uniform int uUnlit;
-uniform sampler2DShadow uShadowMap;
-out vec4 fragColor;
-void main() {
-    if (uUnlit == 1) {
-        fragColor = vColor;
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, uToLight), 0.0);
-    float lit = 1.0;
-    if (uShadows == 1 && ndl > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
-        lit = mix(1.0, texture(uShadowMap, vec3(vShadow.xy, vShadow.z - 0.0008)), uShadowStrength);
-    }
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    fragColor = vec4(vColor.rgb * (ambient + uLightColor * (ndl * lit)), vColor.a);
-}
-)";
-
-const char* kShadowVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 aM0;
-layout(location = 3) in vec4 aM1;
-layout(location = 4) in vec4 aM2;
-layout(location = 5) in vec4 aM3;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0)); }
-)";
-
-const char* kShadowFs = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-const char* kLineVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 9) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec4 vColor;
-void main() { vColor = aColor.abgr; gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-
-const char* kLineFs = R"(
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-const char* kUiVs = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 9) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor.abgr;  // 0xRRGGBBAA read as little-endian bytes
-    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* kUiFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform int uAlphaOnly;
-out vec4 fragColor;
-void main() {
-    vec4 t = texture(uTex, vUv);
-    fragColor = uAlphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
-}
-)";
 
 struct LineVertex {
     float x, y, z;
     uint32_t rgba;
 };
 
-Mat4 orthoLight(Vec3 dir, Vec3 centre, float radius, float depthBehind, int mapSize) {
-    // Light space: looks along dir; snapped to whole texels so shadows do not
-    // shimmer as the camera moves.
-    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up();
-    Quat rot = Quat::lookRotation(dir, up);
-    Quat inv = rot.inverse();
-    Vec3 lc = inv * centre;
-    float texel = 2 * radius / float(std::max(mapSize, 1));
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    // Casters up to depthBehind towards the light still cast into the covered
-    // sphere, and receivers beyond it still need their depth compared.
-    float nearZ = lc.z - radius - depthBehind, farZ = lc.z + radius + depthBehind;
-    Mat4 view = Mat4::trs(Vec3{0, 0, 0}, inv, Vec3::one());
-    Mat4 proj;
-    for (float& v : proj.m) v = 0;
-    proj.at(0, 0) = 1 / radius;
-    proj.at(0, 3) = -lc.x / radius;
-    proj.at(1, 1) = 1 / radius;
-    proj.at(1, 3) = -lc.y / radius;
-    proj.at(2, 2) = 2 / (farZ - nearZ);
-    proj.at(2, 3) = -(farZ + nearZ) / (farZ - nearZ);
-    proj.at(3, 3) = 1;
-    return proj * view;
+// Per quality level: contact darkening bodies a fragment adds up.
+int occludersForQuality(int level) {
+    static const int counts[] = {0, 4, 8, kMaxContactOccluders};
+    return counts[std::clamp(level, 0, 3)];
 }
+
+void setColour(int loc, const Color& c) { gl::Uniform3f(loc, c.r, c.g, c.b); }
 
 }  // namespace
 
@@ -177,10 +49,10 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlSurface surface, std:
     return b;
 }
 
-bool GlRenderBackend::makeProgram(Program& p, const char* vs, const char* fs, std::string* error) {
+bool GlRenderBackend::makeProgram(Program& p, const std::string& vs, const std::string& fs, std::string* error) {
     std::string prefix = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                                : "#version 330 core\n";
-    auto compile = [&](unsigned kind, const char* body) -> unsigned {
+    auto compile = [&](unsigned kind, const std::string& body) -> unsigned {
         std::string src = prefix + body;
         const char* s = src.c_str();
         unsigned sh = gl::CreateShader(kind);
@@ -221,6 +93,22 @@ bool GlRenderBackend::makeProgram(Program& p, const char* vs, const char* fs, st
     return true;
 }
 
+GlRenderBackend::Program& GlRenderBackend::sceneProgram(int quality) {
+    quality = std::clamp(quality, 0, 3);
+    Program& p = sceneByQuality_[quality];
+    if (p.id) return p;
+    std::string error;
+    if (!makeProgram(p, sceneVertexShader(), sceneFragmentShader(quality), &error)) {
+        // Cannot happen where the default level built; fall back to it rather than draw nothing.
+        Log::error("renderer: quality " + std::to_string(quality) + " shading unavailable: " + error);
+        if (p.id) gl::DeleteProgram(p.id);
+        p.id = 0;
+        for (Program& other : sceneByQuality_)
+            if (other.id) return other;
+    }
+    return p;
+}
+
 bool GlRenderBackend::init(std::string* error) {
     const char* missing = nullptr;
     if (!gl::load(surface_.procAddress, &missing)) {
@@ -230,9 +118,17 @@ bool GlRenderBackend::init(std::string* error) {
     // ES contexts name themselves so in their version string ("OpenGL ES 3.0 ...").
     const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
     gles_ = version && std::strncmp(version, "OpenGL ES", 9) == 0;
-    if (!makeProgram(scene_, kSceneVs, kSceneFs, error) || !makeProgram(shadow_, kShadowVs, kShadowFs, error) ||
-        !makeProgram(lines_, kLineVs, kLineFs, error) || !makeProgram(ui_, kUiVs, kUiFs, error))
+    // The default level's scene program now, so a context that cannot build
+    // it is refused at once; the other levels' when first used.
+    if (!makeProgram(sceneByQuality_[std::clamp(QualitySettings::level(), 0, 3)], sceneVertexShader(),
+                     sceneFragmentShader(std::clamp(QualitySettings::level(), 0, 3)), error) ||
+        !makeProgram(sky_, skyVertexShader(), skyFragmentShader(), error) ||
+        !makeProgram(post_, postVertexShader(), postFragmentShader(), error) ||
+        !makeProgram(shadow_, shadowVertexShader(), shadowFragmentShader(), error) ||
+        !makeProgram(lines_, lineVertexShader(), lineFragmentShader(), error) ||
+        !makeProgram(ui_, uiVertexShader(), uiFragmentShader(), error))
         return false;
+    gl::GenVertexArrays(1, &emptyVao_);
     gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
     gl::GenBuffers(1, &instanceVbo_);
@@ -240,10 +136,10 @@ bool GlRenderBackend::init(std::string* error) {
     gl::GenBuffers(1, &lineVbo_);
     gl::BindVertexArray(lineVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    gl::EnableVertexAttribArray(kPos);
-    gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
-    gl::EnableVertexAttribArray(kColor);
-    gl::VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LineVertex),
+    gl::EnableVertexAttribArray(kAttrPos);
+    gl::VertexAttribPointer(kAttrPos, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+    gl::EnableVertexAttribArray(kAttrColor);
+    gl::VertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LineVertex),
                             reinterpret_cast<void*>(offsetof(LineVertex, rgba)));
 
     gl::GenVertexArrays(1, &uiVao_);
@@ -256,8 +152,8 @@ bool GlRenderBackend::init(std::string* error) {
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
     gl::EnableVertexAttribArray(1);
     gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    gl::EnableVertexAttribArray(kColor);
-    gl::VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+    gl::EnableVertexAttribArray(kAttrColor);
+    gl::VertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                             reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
     gl::BindVertexArray(0);
 
@@ -280,10 +176,12 @@ GlRenderBackend::~GlRenderBackend() {
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     unsigned bufs[] = {instanceVbo_, lineVbo_, uiVbo_, uiIbo_};
     gl::DeleteBuffers(4, bufs);
-    unsigned vaos[] = {lineVao_, uiVao_};
-    gl::DeleteVertexArrays(2, vaos);
+    unsigned vaos[] = {lineVao_, uiVao_, emptyVao_};
+    gl::DeleteVertexArrays(3, vaos);
     gl::DeleteTextures(1, &whiteTex_);
-    for (Program* p : {&scene_, &shadow_, &lines_, &ui_})
+    for (Program& p : sceneByQuality_)
+        if (p.id) gl::DeleteProgram(p.id);
+    for (Program* p : {&sky_, &post_, &shadow_, &lines_, &ui_})
         if (p->id) gl::DeleteProgram(p->id);
 }
 
@@ -303,31 +201,47 @@ void GlRenderBackend::releaseTargets() {
     gl::DeleteFramebuffers(2, fbos);
     unsigned rbs[] = {sceneColor_, sceneDepth_, resolveColor_};
     gl::DeleteRenderbuffers(3, rbs);
-    sceneFbo_ = resolveFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = 0;
+    if (sceneTex_) gl::DeleteTextures(1, &sceneTex_);
+    sceneFbo_ = resolveFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = sceneTex_ = 0;
     samples_ = -1;
+    filtered_ = false;
     haveFrame_ = false;
 }
 
-void GlRenderBackend::ensureTargets(int w, int h, int samples) {
+void GlRenderBackend::ensureTargets(int w, int h, int samples, bool filtered) {
     samples = std::min(samples, maxSamples_);
-    if (w == targetW_ && h == targetH_ && samples == samples_) return;
+    if (samples > 0) filtered = false;  // multisampled edges need no filter
+    if (w == targetW_ && h == targetH_ && samples == samples_ && filtered == filtered_) return;
     releaseTargets();
     targetW_ = w;
     targetH_ = h;
     samples_ = samples;
+    filtered_ = filtered;
     gl::GenFramebuffers(1, &sceneFbo_);
-    gl::GenRenderbuffers(1, &sceneColor_);
     gl::GenRenderbuffers(1, &sceneDepth_);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    if (filtered) {
+        // The edge filter samples the scene between texels.
+        gl::GenTextures(1, &sceneTex_);
+        gl::BindTexture(GL_TEXTURE_2D, sceneTex_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
+    } else {
+        gl::GenRenderbuffers(1, &sceneColor_);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    }
     gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
     gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
     if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::error("renderer: the scene framebuffer is incomplete");
-    if (samples > 0) {
+    if (samples > 0 || filtered) {
         gl::GenFramebuffers(1, &resolveFbo_);
         gl::GenRenderbuffers(1, &resolveColor_);
         gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
@@ -379,10 +293,12 @@ GlRenderBackend::GpuMesh& GlRenderBackend::gpuMesh(const Mesh& m) {
     }
     g.version = m.version;
     std::vector<float> v;
-    v.reserve(m.positions.size() * 6);
+    v.reserve(m.positions.size() * 7);
+    const bool baked = m.occlusion.size() == m.positions.size();
     for (size_t i = 0; i < m.positions.size(); ++i) {
         Vec3 p = m.positions[i], n = i < m.normals.size() ? m.normals[i] : Vec3::up();
-        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        float ao = baked && std::isfinite(m.occlusion[i]) ? std::clamp(m.occlusion[i], 0.0f, 1.0f) : 1.0f;
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, ao});
     }
     // Indices beyond the vertices would read out of bounds: drop such triangles.
     std::vector<uint32_t> idx;
@@ -395,13 +311,15 @@ GlRenderBackend::GpuMesh& GlRenderBackend::gpuMesh(const Mesh& m) {
     gl::BindVertexArray(g.vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    gl::EnableVertexAttribArray(kPos);
-    gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    gl::EnableVertexAttribArray(kNormal);
-    gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    gl::EnableVertexAttribArray(kAttrPos);
+    gl::VertexAttribPointer(kAttrPos, 3, GL_FLOAT, GL_FALSE, 28, nullptr);
+    gl::EnableVertexAttribArray(kAttrNormal);
+    gl::VertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<void*>(12));
+    gl::EnableVertexAttribArray(kAttrOcclusion);
+    gl::VertexAttribPointer(kAttrOcclusion, 1, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<void*>(24));
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-    for (unsigned a = kModel; a <= kColor; ++a) {
+    for (unsigned a = kAttrModel; a <= kAttrPatternColor; ++a) {
         gl::EnableVertexAttribArray(a);
         gl::VertexAttribDivisor(a, 1);
     }
@@ -414,13 +332,17 @@ void GlRenderBackend::bindInstances(size_t off) {
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = sizeof(InstanceData);
     for (unsigned i = 0; i < 4; ++i)
-        gl::VertexAttribPointer(kModel + i, 4, GL_FLOAT, GL_FALSE, stride,
+        gl::VertexAttribPointer(kAttrModel + i, 4, GL_FLOAT, GL_FALSE, stride,
                                 reinterpret_cast<void*>(off + offsetof(InstanceData, model) + i * 16));
     for (unsigned i = 0; i < 3; ++i)
-        gl::VertexAttribPointer(kNormalMat + i, 4, GL_FLOAT, GL_FALSE, stride,
+        gl::VertexAttribPointer(kAttrNormalMat + i, 4, GL_FLOAT, GL_FALSE, stride,
                                 reinterpret_cast<void*>(off + offsetof(InstanceData, normal) + i * 16));
-    gl::VertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride,
+    gl::VertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(off + offsetof(InstanceData, color)));
+    gl::VertexAttribPointer(kAttrMaterial, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(off + offsetof(InstanceData, material)));
+    gl::VertexAttribPointer(kAttrPatternColor, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(off + offsetof(InstanceData, patternColor)));
 }
 
 unsigned GlRenderBackend::gpuTexture(const UiTexture& t) {
@@ -457,21 +379,26 @@ void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats, M
     ensureShadowMap(size);
     stats.shadowMapSize = size;
 
-    // Cover the casters, but no more than the shadow distance around the view.
-    Vec3 centre = (q.casterMin + q.casterMax) * 0.5f;
-    float radius = (q.casterMax - q.casterMin).length() * 0.5f + 0.5f;
-    float limit = std::max(rs.shadowDistance * 0.5f, 1.0f);
-    if (radius > limit && q.camera) {
-        centre = q.camera->transform().position() + q.camera->transform().forward() * limit;
-        radius = limit;
+    // The smaller of two spheres: around every caster, or around the part of
+    // the view within the shadow distance (a long level), so texels stay fine.
+    BoundingSphere cover{(q.casterMin + q.casterMax) * 0.5f, (q.casterMax - q.casterMin).length() * 0.5f + 0.5f};
+    if (q.camera) {
+        const Camera& c = *q.camera;
+        Pose eye = c.world().poses().drawnPose(c.transform());
+        float reach = std::clamp(rs.shadowDistance, 1.0f, std::max(c.farClipPlane, 1.0f));
+        BoundingSphere view = viewSliceSphere(eye.position, eye.rotation * Vec3::forward(),
+                                              std::tan(c.fieldOfView * kDegToRad * 0.5f), c.aspect,
+                                              c.nearClipPlane, reach);
+        if (view.radius < cover.radius) cover = view;
     }
-    lightViewProj = orthoLight(q.sun->direction().normalized(), centre, radius, 50.0f, size);
+    lightViewProj = lightViewProjection(q.sun->direction().normalized(), cover, 50.0f, size);
+    shadowTexelWorld_ = 2 * cover.radius / float(size);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, size, size);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
-    gl::PolygonOffset(1.5f, 3.0f);
+    gl::PolygonOffset(1.1f, 2.0f);
     gl::UseProgram(shadow_.id);
     gl::UniformMatrix4fv(shadow_.loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     size_t base = q.instances.size() * sizeof(InstanceData);
@@ -486,31 +413,61 @@ void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats, M
 }
 
 void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj,
-                                const Mat4& lightViewProj, bool shadows) {
+                                const Mat4& lightViewProj, bool shadows, int quality) {
     const RenderSettings& rs = q.settings;
-    gl::UseProgram(scene_.id);
-    gl::UniformMatrix4fv(scene_.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
-    gl::UniformMatrix4fv(scene_.loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    Program& prog = sceneProgram(quality);
+    gl::UseProgram(prog.id);
+    gl::UniformMatrix4fv(prog.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
+    gl::UniformMatrix4fv(prog.loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     Vec3 toLight{0, 1, 0};
     Color lc{0, 0, 0};
     float strength = 0;
     if (q.sun) {
         toLight = -q.sun->direction().normalized();
         float k = std::max(q.sun->intensity, 0.0f);
-        lc = {q.sun->color.r * k, q.sun->color.g * k, q.sun->color.b * k};
+        Color c = q.sun->color.toLinear();
+        lc = {c.r * k, c.g * k, c.b * k};
         strength = std::clamp(q.sun->shadowStrength, 0.0f, 1.0f);
     }
-    gl::Uniform3f(scene_.loc("uToLight"), toLight.x, toLight.y, toLight.z);
-    gl::Uniform3f(scene_.loc("uLightColor"), lc.r, lc.g, lc.b);
-    gl::Uniform3f(scene_.loc("uAmbientSky"), rs.ambientSky.r, rs.ambientSky.g, rs.ambientSky.b);
-    gl::Uniform3f(scene_.loc("uAmbientGround"), rs.ambientGround.r, rs.ambientGround.g, rs.ambientGround.b);
-    gl::Uniform1f(scene_.loc("uShadowStrength"), strength);
+    Vec3 eye = q.camera->world().poses().drawnPose(q.camera->transform()).position;
+    gl::Uniform3f(prog.loc("uEye"), eye.x, eye.y, eye.z);
+    gl::Uniform3f(prog.loc("uToLight"), toLight.x, toLight.y, toLight.z);
+    setColour(prog.loc("uLightColor"), lc);
+    setColour(prog.loc("uAmbientSky"), rs.ambientSky.toLinear());
+    setColour(prog.loc("uAmbientGround"), rs.ambientGround.toLinear());
+    Color rim = rs.skyColor.toLinear();
+    setColour(prog.loc("uRimColor"), rim);
+    setColour(prog.loc("uFogColor"), rs.horizonColor.toLinear());
+    float fogStart = std::isfinite(rs.fogStart) ? std::max(rs.fogStart, 0.0f) : 0.0f;
+    float fogSpan = std::isfinite(rs.fogEnd) ? rs.fogEnd - fogStart : 0.0f;
+    // No fog at all when the end is not beyond the start.
+    gl::Uniform2f(prog.loc("uFog"), fogStart, fogSpan > 1e-3f ? 1.0f / fogSpan : 0.0f);
+    gl::Uniform1f(prog.loc("uExposure"), std::isfinite(rs.exposure) ? std::clamp(rs.exposure, 0.0f, 16.0f) : 1.0f);
+    gl::Uniform1f(prog.loc("uShadowStrength"), strength);
+    gl::Uniform1f(prog.loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+    gl::Uniform1f(prog.loc("uNormalOffset"), shadowTexelWorld_ * 1.5f);
+    const int occluders = std::min(int(q.occluders.size()), occludersForQuality(quality));
+    float packed[kMaxContactOccluders * 4] = {};
+    for (int i = 0; i < occluders; ++i) {
+        const ContactOccluder& o = q.occluders[size_t(i)];
+        packed[i * 4 + 0] = o.centre.x;
+        packed[i * 4 + 1] = o.centre.y;
+        packed[i * 4 + 2] = o.centre.z;
+        packed[i * 4 + 3] = o.radius;
+    }
+    gl::Uniform1i(prog.loc("uOccluderCount"), occluders);
+    if (occluders > 0) gl::Uniform4fv(prog.loc("uOccluders"), occluders, packed);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
-    gl::Uniform1i(scene_.loc("uShadowMap"), 0);
+    gl::Uniform1i(prog.loc("uShadowMap"), 0);
     bool blending = false;
     for (const DrawBatch& b : q.batches) {
         if (b.transparent && !blending) {
+            // The sky fills what the opaque scene left (only those pixels are shaded).
+            drawSky(q, stats);
+            gl::UseProgram(prog.id);
+            gl::ActiveTexture(GL_TEXTURE0);
+            gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
             // See-through surfaces: blended over the opaque scene, not hiding each other.
             gl::Enable(GL_BLEND);
             gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -518,8 +475,8 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
             blending = true;
         }
         GpuMesh& g = gpuMesh(*b.mesh);
-        gl::Uniform1i(scene_.loc("uUnlit"), b.unlit ? 1 : 0);
-        gl::Uniform1i(scene_.loc("uShadows"), shadows && b.receiveShadows ? 1 : 0);
+        gl::Uniform1i(prog.loc("uUnlit"), b.unlit ? 1 : 0);
+        gl::Uniform1i(prog.loc("uShadows"), shadows && b.receiveShadows ? 1 : 0);
         gl::BindVertexArray(g.vao);
         bindInstances(b.firstInstance * sizeof(InstanceData));
         gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
@@ -530,7 +487,60 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
     if (blending) {
         gl::Disable(GL_BLEND);
         gl::DepthMask(GL_TRUE);
+    } else {
+        drawSky(q, stats);
     }
+}
+
+void GlRenderBackend::drawSky(const RenderQueue& q, RenderStats& stats) {
+    const RenderSettings& rs = q.settings;
+    const Camera& cam = *q.camera;
+    Pose eye = cam.world().poses().drawnPose(cam.transform());
+    // View rays from the camera's axes, scaled to the screen's edges.
+    float ty = std::tan(cam.fieldOfView * kDegToRad * 0.5f), tx = ty * cam.aspect;
+    Vec3 right = eye.rotation * Vec3::right() * tx, up = eye.rotation * Vec3::up() * ty;
+    Vec3 forward = eye.rotation * Vec3::forward();
+    Vec3 toLight = q.sun ? -q.sun->direction().normalized() : Vec3{0, 1, 0};
+    Color sun{0, 0, 0};
+    if (q.sun) {
+        Color c = q.sun->color.toLinear();
+        float k = std::clamp(q.sun->intensity, 0.0f, 4.0f);
+        sun = {c.r * k, c.g * k, c.b * k};
+    }
+    float disc = std::isfinite(rs.sunDiscDegrees) ? std::clamp(rs.sunDiscDegrees, 0.0f, 20.0f) : 0.0f;
+    gl::UseProgram(sky_.id);
+    gl::Uniform3f(sky_.loc("uRight"), right.x, right.y, right.z);
+    gl::Uniform3f(sky_.loc("uUp"), up.x, up.y, up.z);
+    gl::Uniform3f(sky_.loc("uForward"), forward.x, forward.y, forward.z);
+    setColour(sky_.loc("uZenith"), rs.skyColor.toLinear());
+    setColour(sky_.loc("uHorizon"), rs.horizonColor.toLinear());
+    gl::Uniform3f(sky_.loc("uToLight"), toLight.x, toLight.y, toLight.z);
+    setColour(sky_.loc("uSunColor"), sun);
+    // A zero disc sits beyond any cosine.
+    gl::Uniform1f(sky_.loc("uSunCos"), disc > 0 ? std::cos(disc * kDegToRad) : 2.0f);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::BindVertexArray(emptyVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    gl::Enable(GL_CULL_FACE);
+    gl::DepthMask(GL_TRUE);
+    gl::DepthFunc(GL_LESS);
+}
+
+void GlRenderBackend::drawEdgeFilter(int w, int h, RenderStats& stats) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::UseProgram(post_.id);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, sceneTex_);
+    gl::Uniform1i(post_.loc("uFrame"), 0);
+    gl::Uniform2f(post_.loc("uTexel"), 1.0f / float(w), 1.0f / float(h));
+    gl::BindVertexArray(emptyVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
 }
 
 void GlRenderBackend::drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats) {
@@ -610,14 +620,16 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     h = std::max(h, 1);
     int level = QualitySettings::level();
     const int samples = std::min(msaaSamplesForQuality(level), maxSamples_);
-    // Without multisampling the window is drawn directly (a full-screen copy
-    // costs llvmpipe about a quarter of the frame); screenshots draw offscreen.
-    // The offscreen target (two full-window buffers) is made only when used.
-    const bool direct = !offscreen && samples == 0;
-    if (!direct) ensureTargets(w, h, samples);
+    const bool filtered = samples == 0 && edgeFilterForQuality(level);
+    // Without multisampling or the edge filter the window is drawn directly
+    // (a full-screen copy costs llvmpipe about a quarter of the frame);
+    // screenshots draw offscreen. The offscreen targets exist only when used.
+    const bool direct = !offscreen && samples == 0 && !filtered;
+    if (!direct) ensureTargets(w, h, samples, filtered);
     stats.width = w;
     stats.height = h;
     stats.msaaSamples = samples;
+    stats.edgeFilter = filtered;
     stats.objects = q.objectCount;
 
     for (const auto& m : q.meshes) {
@@ -652,11 +664,13 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
 
     Mat4 lightViewProj;
     bool shadows = q.sun && q.sun->shadows && !q.casters.empty();
+    shadowTexelWorld_ = 0;
     if (shadows) drawShadowPass(q, stats, lightViewProj);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : sceneFbo_);
     gl::Viewport(0, 0, w, h);
-    const Color& sky = q.settings.skyColor;
+    // Shown only where the sky is not drawn (no camera).
+    const Color sky = q.settings.horizonColor;
     gl::ClearColor(sky.r, sky.g, sky.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -664,26 +678,35 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     if (q.camera) {
         q.camera->aspect = float(w) / float(h);
         viewProj = q.camera->viewProjection();
-        drawScene(q, stats, viewProj, lightViewProj, shadows);
+        drawScene(q, stats, viewProj, lightViewProj, shadows, level);
         drawDebugLines(lines, viewProj, stats);
+    }
+    if (filtered) {
+        // Smooth the scene's edges into the window (or the offscreen frame);
+        // the interface goes on top unfiltered, so text stays crisp.
+        gl::BindFramebuffer(GL_FRAMEBUFFER, offscreen ? resolveFbo_ : 0);
+        drawEdgeFilter(w, h, stats);
     }
     if (q.ui) drawInterface(*q.ui, w, h, stats);
 
     // Resolve (multisampled) and show.
     if (!direct) {
-        unsigned shown = sceneFbo_;
+        unsigned shown = filtered ? resolveFbo_ : sceneFbo_;
         if (samples_ > 0) {
             gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
             gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
             gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             shown = resolveFbo_;
         }
-        if (!offscreen) {
+        if (!offscreen && !filtered) {
             gl::BindFramebuffer(GL_READ_FRAMEBUFFER, shown);
             gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        haveFrame_ = true;
+        if (offscreen) {
+            readFbo_ = shown;
+            haveFrame_ = true;
+        }
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::BindVertexArray(0);
@@ -729,7 +752,7 @@ bool GlRenderBackend::readFrame(int& w, int& h, std::vector<uint8_t>& rgba, std:
     w = targetW_;
     h = targetH_;
     rgba.assign(size_t(w) * size_t(h) * 4, 0);
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, samples_ > 0 ? resolveFbo_ : sceneFbo_);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -56,15 +56,18 @@ private:
 
     explicit GlRenderBackend(GlSurface surface) : surface_(std::move(surface)) {}
     bool init(std::string* error);
-    bool makeProgram(Program& p, const char* vs, const char* fs, std::string* error);
-    void ensureTargets(int w, int h, int samples);
+    bool makeProgram(Program& p, const std::string& vs, const std::string& fs, std::string* error);
+    Program& sceneProgram(int quality);
+    void ensureTargets(int w, int h, int samples, bool filtered);
     void ensureShadowMap(int size);
     GpuMesh& gpuMesh(const Mesh& m);
     unsigned gpuTexture(const UiTexture& t);
     void bindInstances(size_t byteOffset);
     void drawShadowPass(const RenderQueue& q, RenderStats& stats, Mat4& lightViewProj);
     void drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, const Mat4& lightViewProj,
-                   bool shadows);
+                   bool shadows, int quality);
+    void drawSky(const RenderQueue& q, RenderStats& stats);
+    void drawEdgeFilter(int w, int h, RenderStats& stats);
     void drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats);
     void drawInterface(const UiDrawList& list, int w, int h, RenderStats& stats);
     void releaseTargets();
@@ -72,16 +75,21 @@ private:
     GlSurface surface_;
     bool gles_ = false;
     uint64_t frame_ = 0;
-    Program scene_, shadow_, lines_, ui_;
+    Program sceneByQuality_[4], sky_, post_, shadow_, lines_, ui_;
+    unsigned emptyVao_ = 0;  // full-screen passes make their vertices from gl_VertexID
+    float shadowTexelWorld_ = 0;  // world size of a shadow texel this frame
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     unsigned whiteTex_ = 0;
-    // Scene target (multisampled when samples_ > 0) and its resolved copy.
-    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    // Scene target (multisampled when samples_ > 0, a texture the edge filter
+    // reads when filtered_) and the single-sampled final frame offscreen.
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, sceneTex_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0;
     int targetW_ = 0, targetH_ = 0, samples_ = -1, maxSamples_ = 0;
+    bool filtered_ = false;
+    unsigned readFbo_ = 0;  // holds the last offscreen frame
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool haveFrame_ = false;

@@ -35,6 +35,7 @@ bool Mesh::valid(std::string* why) const {
         return false;
     };
     if (normals.size() != positions.size()) return fail("normals do not match positions");
+    if (!occlusion.empty() && occlusion.size() != positions.size()) return fail("occlusion does not match positions");
     if (indices.size() % 3 != 0) return fail("index count is not a multiple of 3");
     for (uint32_t i : indices)
         if (i >= positions.size()) return fail("index out of range");
@@ -46,16 +47,20 @@ void Mesh::recalculateNormals() {
     std::vector<Vec3> pos;
     std::vector<Vec3> nor;
     std::vector<uint32_t> idx;
+    std::vector<float> occ;
+    const bool keepOcclusion = occlusion.size() == positions.size() && !occlusion.empty();
     pos.reserve(indices.size());
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         Vec3 a = positions[indices[t]], b = positions[indices[t + 1]], c = positions[indices[t + 2]];
         Vec3 n = (b - a).cross(c - a).normalized();
-        for (Vec3 p : {a, b, c}) {
+        for (int k = 0; k < 3; ++k) {
             idx.push_back(uint32_t(pos.size()));
-            pos.push_back(p);
+            pos.push_back(positions[indices[t + size_t(k)]]);
             nor.push_back(n);
+            if (keepOcclusion) occ.push_back(occlusion[indices[t + size_t(k)]]);
         }
     }
+    occlusion = std::move(occ);
     positions = std::move(pos);
     normals = std::move(nor);
     indices = std::move(idx);

@@ -25,6 +25,9 @@ struct Mesh {
     std::string name;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;       // one per position
+    // Ambient light reaching each position, 0..1 (baked for static geometry,
+    // see ambient_occlusion.h); empty: fully open.
+    std::vector<float> occlusion;
     // Triangles wound so that (b-a) x (c-a) points out of the surface, which in
     // this left-handed frame is clockwise as seen from outside.
     std::vector<uint32_t> indices;

@@ -30,6 +30,11 @@ public:
     // The drawn mesh: the primitive's or the custom one.
     const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
     void setMesh(std::shared_ptr<const Mesh> m);
+    // The same shape as a mesh of its own with baked occlusion (see
+    // ambient_occlusion.h): the primitive keeps its name.
+    void setBakedMesh(std::shared_ptr<const Mesh> m) {
+        if (m) mesh_ = std::move(m);
+    }
 
     // The material set; never empty.
     const std::vector<Material>& materials() const { return materials_; }

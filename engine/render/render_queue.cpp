@@ -21,6 +21,7 @@ void RenderQueue::clear() {
     casters.clear();
     casterBatches.clear();
     meshes.clear();
+    occluders.clear();
     camera = nullptr;
     sun = nullptr;
     ui = nullptr;
@@ -31,7 +32,7 @@ void RenderQueue::clear() {
 namespace {
 
 // Drawn at pose `p` (between the last two fixed steps for bodies) with scale `s`.
-void fillInstance(InstanceData& d, const Pose& p, Vec3 s, const Color& c) {
+void fillInstance(InstanceData& d, const Pose& p, Vec3 s, const Material& mat, bool contact) {
     Mat4 m = Mat4::trs(p.position, p.rotation, s);
     std::copy(std::begin(m.m), std::end(m.m), d.model);
     // Normal matrix: rotation times inverse scale (exact for rotation + scale).
@@ -44,10 +45,23 @@ void fillInstance(InstanceData& d, const Pose& p, Vec3 s, const Color& c) {
         d.normal[i * 4 + 2] = cols[i].z;
         d.normal[i * 4 + 3] = 0;
     }
-    d.color[0] = c.r;
-    d.color[1] = c.g;
-    d.color[2] = c.b;
-    d.color[3] = c.a;
+    const Color c = mat.color.toLinear(), pc = mat.patternColor.toLinear();
+    const float scale = std::isfinite(mat.patternScale) ? std::clamp(mat.patternScale, 0.0f, 1e4f) : 1.0f;
+    const float roughness = std::isfinite(mat.roughness) ? std::clamp(mat.roughness, 0.0f, 1.0f) : 0.6f;
+    const int pattern = std::clamp(int(mat.pattern), 0, int(MaterialPattern::Stripes));
+    const float v[12] = {c.r,       c.g,           c.b,   c.a,
+                         roughness, float(pattern), scale, contact ? 1.0f : 0.0f,
+                         pc.r,      pc.g,          pc.b,  1};
+    std::copy(v, v + 4, d.color);
+    std::copy(v + 4, v + 8, d.material);
+    std::copy(v + 8, v + 12, d.patternColor);
+}
+
+// Radius of the sphere that stands in for a body of these half extents when
+// it darkens its surroundings: about its volume's, never its bounding sphere
+// (a thin board would darken like a ball).
+float occluderRadius(Vec3 half) {
+    return 1.1f * std::cbrt(std::max(std::fabs(half.x * half.y * half.z), 1e-9f));
 }
 
 }  // namespace
@@ -99,6 +113,8 @@ void RenderQueue::build(World& world, float aspect) {
     };
     using Drawn = std::pair<const MeshRenderer*, Pose>;
     std::map<Key, std::vector<Drawn>> groups;
+    std::map<Key, float> largest;
+    std::vector<std::pair<float, ContactOccluder>> near;  // by distance from the eye
     std::map<const Mesh*, std::vector<Drawn>> casterGroups;
     const PoseHistory& poses = world.poses();
     std::map<const Mesh*, std::shared_ptr<const Mesh>> keep;
@@ -126,8 +142,17 @@ void RenderQueue::build(World& world, float aspect) {
         if (!visible && !caster) continue;
         keep.emplace(m, r->mesh());
         if (visible) {
-            groups[{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit}].push_back({r, pose});
+            Key key{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit};
+            groups[key].push_back({r, pose});
+            float& big = largest[key];
+            big = std::max(big, radius);
             ++objectCount;
+        }
+        // Static geometry has its occlusion baked; what is left moves (or may).
+        if (caster && m->occlusion.empty() && r->primitive() != Primitive::Plane && radius < kMaxOccluderRadius) {
+            Vec3 half = (hi - lo) * 0.5f;
+            float ro = occluderRadius({half.x * std::fabs(s.x), half.y * std::fabs(s.y), half.z * std::fabs(s.z)});
+            near.push_back({camera ? distance(centre, eye) : 0.0f, ContactOccluder{centre, ro}});
         }
         if (caster) {
             casterGroups[m].push_back({r, pose});
@@ -144,21 +169,28 @@ void RenderQueue::build(World& world, float aspect) {
         }
     }
     for (auto& [m, ptr] : keep) meshes.push_back(ptr);
+    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < near.size() && i < size_t(kMaxOccluders); ++i) occluders.push_back(near[i].second);
 
     for (auto& [key, list] : groups) {
-        DrawBatch b{key.mesh, key.unlit, key.receive, key.transparent, uint32_t(instances.size()),
+        DrawBatch b{key.mesh, key.unlit, key.receive, key.transparent, largest[key], uint32_t(instances.size()),
                     uint32_t(list.size())};
         for (const auto& [r, pose] : list) {
             instances.emplace_back();
-            fillInstance(instances.back(), pose, r->transform().lossyScale(), r->material().color);
+            fillInstance(instances.back(), pose, r->transform().lossyScale(), r->material(), !key.unlit);
         }
         batches.push_back(b);
     }
+    // Opaque batches small to large: the big ground comes last, so the depth
+    // test skips shading it under everything that stands on it.
+    auto firstSeeThrough = std::find_if(batches.begin(), batches.end(), [](const DrawBatch& b) { return b.transparent; });
+    std::stable_sort(batches.begin(), firstSeeThrough,
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.largest < b.largest; });
     for (auto& [m, list] : casterGroups) {
-        DrawBatch b{m, false, true, false, uint32_t(casters.size()), uint32_t(list.size())};
+        DrawBatch b{m, false, true, false, 0, uint32_t(casters.size()), uint32_t(list.size())};
         for (const auto& [r, pose] : list) {
             casters.emplace_back();
-            fillInstance(casters.back(), pose, r->transform().lossyScale(), r->material().color);
+            fillInstance(casters.back(), pose, r->transform().lossyScale(), r->material(), false);
         }
         casterBatches.push_back(b);
     }

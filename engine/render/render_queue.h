@@ -1,7 +1,8 @@
 #pragma once
 // The frame's draw data, gathered from the scene independently of any
 // graphics API: instances grouped into batches of one mesh and one shading
-// kind, so a scene of many objects costs a handful of draw calls.
+// kind, so a scene of many objects costs a handful of draw calls. Colour,
+// roughness and pattern are per instance and never split a batch.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/color.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_settings.h"
 
@@ -21,7 +23,15 @@ class Light;
 struct InstanceData {
     float model[16];    // column-major
     float normal[12];   // inverse-transpose of the model's 3x3, as three padded columns
-    float color[4];
+    float color[4];         // linear
+    float material[4];      // roughness, pattern, pattern scale, 1 if moving bodies darken it
+    float patternColor[4];  // linear
+};
+
+// A moving body seen as a sphere, darkening the ambient light of what it nears.
+struct ContactOccluder {
+    Vec3 centre;
+    float radius = 0;
 };
 
 struct DrawBatch {
@@ -29,12 +39,17 @@ struct DrawBatch {
     bool unlit = false;
     bool receiveShadows = true;
     bool transparent = false;  // colour alpha below 1: blended after the opaque batches
+    float largest = 0;         // biggest instance's radius: small things draw first, hiding the ground behind them
     uint32_t firstInstance = 0, instanceCount = 0;  // into RenderQueue::instances
 };
 
 struct UiDrawList;
 
 struct RenderQueue {
+    // Contact darkening: at most this many bodies, none bigger than this.
+    static constexpr int kMaxOccluders = 16;
+    static constexpr float kMaxOccluderRadius = 3.0f;
+
     std::vector<InstanceData> instances;
     std::vector<DrawBatch> batches;        // scene pass, opaque first
     std::vector<InstanceData> casters;     // shadow pass instances
@@ -45,6 +60,8 @@ struct RenderQueue {
     Light* sun = nullptr;
     RenderSettings settings;             // the world's, as of this frame
     const UiDrawList* ui = nullptr;      // the world's interface list, drawn last
+    // Moving bodies nearest the camera first (renderers without baked occlusion).
+    std::vector<ContactOccluder> occluders;
     Vec3 casterMin, casterMax;  // world bounds of the shadow casters
     int objectCount = 0;  // renderers in view
 

@@ -26,6 +26,8 @@ int msaaSamplesForQuality(int level) {
     return samples[std::clamp(level, 0, 3)];
 }
 
+bool edgeFilterForQuality(int level) { return std::clamp(level, 0, 3) == 2; }
+
 RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     : backend_(std::move(backend)), world_(world) {
     if (!backend_) backend_ = std::make_unique<NullRenderBackend>();

@@ -22,12 +22,16 @@ struct RenderStats {
     int triangles = 0;
     int shadowMapSize = 0;  // 0: no shadow pass ran
     int msaaSamples = 0;
+    bool edgeFilter = false;  // the post-process edge smoothing ran
     int width = 0, height = 0;
 };
 
-// Shadow map edge and multisampling per quality level 0..3.
+// Shadow map edge, multisampling and the post-process edge filter (used
+// where there is no multisampling) per quality level 0..3; docs/rendering.md
+// lists everything a level turns on.
 int shadowMapSizeForQuality(int level);
 int msaaSamplesForQuality(int level);
+bool edgeFilterForQuality(int level);
 
 class RenderBackend;
 

@@ -147,7 +147,7 @@ TEST(RenderQueueTest, BatchesByMeshAndShadingAndKeepsCastersApart) {
     EXPECT_NEAR(q.casterMax.x, 29.5f, 1e-4);
     EXPECT_NE(q.sun, nullptr);
     EXPECT_NE(q.camera, nullptr);
-    // Instance colours and transforms arrive unchanged.
+    // Transforms arrive unchanged; colours as linear light for the shader.
     const DrawBatch* boxes = nullptr;
     for (const DrawBatch& b : q.batches)
         if (b.mesh == Mesh::primitive(Primitive::Box).get() && !b.transparent) boxes = &b;
@@ -155,7 +155,7 @@ TEST(RenderQueueTest, BatchesByMeshAndShadingAndKeepsCastersApart) {
     ASSERT_EQ(boxes->instanceCount, 30u);
     const InstanceData& last = q.instances[boxes->firstInstance + 29];
     EXPECT_NEAR(last.model[12], 29, 1e-5);
-    EXPECT_NEAR(last.color[0], 29.0f / 30, 1e-5);
+    EXPECT_NEAR(last.color[0], std::pow(29.0f / 30, 2.2f), 1e-5);
 }
 
 TEST(RenderQueueTest, LeavesOutWhatTheCameraCannotSeeButKeepsNearbyCasters) {

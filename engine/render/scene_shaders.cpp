@@ -1,0 +1,359 @@
+#include "engine/render/scene_shaders.h"
+
+namespace tp {
+
+namespace {
+
+// Shared by the scene and the sky: the filmic curve and the display encoding,
+// so a far object fogged to the horizon colour meets the sky exactly.
+const char* kColourFunctions = R"(
+vec3 filmic(vec3 x) {
+    // A fitted ACES curve: soft shoulder for bright sun, toe that keeps shadows from going muddy.
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 toDisplay(vec3 linear) { return pow(max(linear, vec3(0.0)), vec3(1.0 / 2.2)); }
+)";
+
+const char* kSceneVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aM0;
+layout(location = 3) in vec4 aM1;
+layout(location = 4) in vec4 aM2;
+layout(location = 5) in vec4 aM3;
+layout(location = 6) in vec4 aN0;
+layout(location = 7) in vec4 aN1;
+layout(location = 8) in vec4 aN2;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec4 aMaterial;
+layout(location = 11) in vec4 aPatternColor;
+layout(location = 12) in float aOcclusion;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vShadow;
+out vec3 vObject;
+out vec3 vObjectNormal;
+out float vOcclusion;
+flat out vec4 vMaterial;
+flat out vec3 vPatternColor;
+flat out int vGrainAxis;
+void main() {
+    vec4 world = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(aN0.xyz, aN1.xyz, aN2.xyz) * aNormal);
+    vNormal = n;
+    vWorld = world.xyz;
+    vColor = aColor;
+    vMaterial = aMaterial;
+    vPatternColor = aPatternColor.rgb;
+    vOcclusion = aOcclusion;
+    // Patterns are laid out in metres on the object, so they scale with it.
+    vec3 scale = vec3(length(aM0.xyz), length(aM1.xyz), length(aM2.xyz));
+    vObject = aPos * scale;
+    vObjectNormal = aNormal;
+    // Wood grain runs along the object's longest side (a leg's length, a board's width).
+    vGrainAxis = scale.y >= scale.x && scale.y >= scale.z ? 1 : (scale.z > scale.x ? 2 : 0);
+    // Sampling the shadow map a little out along the normal keeps a surface
+    // from shadowing itself (acne) without the depth bias that detaches
+    // shadows from their casters.
+    vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kSceneFsBody = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vShadow;
+in vec3 vObject;
+in vec3 vObjectNormal;
+in float vOcclusion;
+flat in vec4 vMaterial;
+flat in vec3 vPatternColor;
+flat in int vGrainAxis;
+uniform vec3 uEye;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uRimColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start distance, 1 / (end - start)
+uniform float uExposure;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform int uShadows;
+uniform int uUnlit;
+uniform int uOccluderCount;
+uniform vec4 uOccluders[MAX_OCCLUDERS];
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+
+// Box-filtered square wave: 1 on odd cells, 0 on even ones, greyed where a
+// pixel spans several cells so far checkers and stripes do not shimmer.
+vec3 oddCells(vec3 p) {
+    vec3 w = fwidth(p) + 1e-4;
+    vec3 i = 2.0 * (abs(fract((p - 0.5 * w) * 0.5) - 0.5) - abs(fract((p + 0.5 * w) * 0.5) - 0.5)) / w;
+    return 0.5 - 0.5 * i;
+}
+
+// How much of the pattern colour shows (0..1).
+float patternMix(int kind, float scale) {
+    // Nudged inside, so a face lying on a cell boundary picks one side.
+    vec3 p = (vObject - vObjectNormal * 0.002) * scale;
+    float detail = clamp(1.5 - length(fwidth(p)) * 1.5, 0.0, 1.0);  // fades sub-pixel detail
+    if (kind == 1) {  // wood grain: wavering growth rings around the grain axis
+        vec3 q = vGrainAxis == 1 ? p.yxz : (vGrainAxis == 2 ? p.zxy : p);
+        float r = length(q.yz * vec2(1.0, 1.7)) + 0.35 * sin(q.x * 0.7 + q.y * 0.9) + 0.12 * sin(q.x * 2.3);
+        float g = fract(r);
+        float ring = smoothstep(0.0, 0.18, g) * (1.0 - smoothstep(0.45, 1.0, g));
+        return (1.0 - ring) * 0.85 * detail;
+    }
+    if (kind == 2) {  // fabric: threads over and under in alternate cells
+        vec3 an = abs(vObjectNormal);
+        vec2 uv = an.y > max(an.x, an.z) ? p.xz : (an.x > an.z ? p.yz : p.xy);
+        vec2 cell = floor(uv);
+        float over = mod(cell.x + cell.y, 2.0);
+        vec2 f = abs(fract(uv) - 0.5) * 2.0;
+        float thread = mix(f.x, f.y, over);
+        return (0.25 + 0.55 * thread * thread) * detail;
+    }
+    if (kind == 3) {  // checker
+        vec3 c = oddCells(p);
+        return abs(c.x + c.y + c.z - 2.0 * (c.x * c.y + c.y * c.z + c.x * c.z) + 4.0 * c.x * c.y * c.z);
+    }
+    if (kind == 4) return oddCells(p).x;  // stripes across x
+    return 0.0;
+}
+
+float sunVisibility() {
+    if (uShadows == 0 || any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
+    float t = uShadowTexel;
+    vec3 s = vShadow;
+#if QUALITY == 0
+    float v = texture(uShadowMap, s);  // one filtered tap: 2 x 2 texels
+#elif QUALITY < 3
+    // Four filtered taps on a rotated grid: a soft edge about three texels wide.
+    float k = QUALITY == 1 ? 0.6 : 0.9;
+    float v = 0.25 * (texture(uShadowMap, s + vec3(-k, -0.35 * k, 0.0) * t) +
+                      texture(uShadowMap, s + vec3(0.35 * k, -k, 0.0) * t) +
+                      texture(uShadowMap, s + vec3(k, 0.35 * k, 0.0) * t) +
+                      texture(uShadowMap, s + vec3(-0.35 * k, k, 0.0) * t));
+#else
+    // Eight filtered taps on a disc.
+    float v = 0.0;
+    const vec2 disc[8] = vec2[8](vec2(-0.94, -0.40), vec2(0.95, -0.77), vec2(-0.09, -0.93), vec2(0.34, 0.29),
+                                 vec2(-0.92, 0.46), vec2(0.20, 0.98), vec2(0.80, 0.16), vec2(-0.44, -0.02));
+    for (int i = 0; i < 8; ++i) v += texture(uShadowMap, s + vec3(disc[i] * 1.6 * t, 0.0));
+    v *= 0.125;
+#endif
+    return mix(1.0, v, uShadowStrength);
+}
+
+// Ambient light the nearby moving bodies take away (each seen as a sphere).
+float contactLight(vec3 n) {
+    float light = 1.0;
+#if QUALITY > 0
+    for (int i = 0; i < uOccluderCount; ++i) {
+        vec3 d = uOccluders[i].xyz - vWorld;
+        float l2 = max(dot(d, d), 1e-4);
+        float r2 = uOccluders[i].w * uOccluders[i].w;
+        float cosine = dot(n, d) * inversesqrt(l2);
+        light *= 1.0 - 0.8 * clamp(cosine * r2 / l2, 0.0, 1.0);
+    }
+#endif
+    return light;
+}
+
+void main() {
+    float dist = length(uEye - vWorld);
+    float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+    fog = fog * fog * (3.0 - 2.0 * fog);
+    if (uUnlit == 1) {
+        fragColor = vec4(toDisplay(mix(vColor.rgb, uFogColor, fog)), vColor.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    vec3 v = (uEye - vWorld) / max(dist, 1e-4);
+    vec3 albedo = vColor.rgb;
+    int kind = int(vMaterial.y + 0.5);
+    if (kind > 0) albedo = mix(albedo, vPatternColor, patternMix(kind, vMaterial.z));
+
+    float ndl = max(dot(n, uToLight), 0.0);
+    float sun = ndl > 0.0 ? sunVisibility() : 1.0;
+    float ambientOcc = vOcclusion;
+    if (vMaterial.w > 0.5) ambientOcc *= contactLight(n);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * ambientOcc;
+    vec3 colour = albedo * (ambient + uLightColor * (ndl * sun));
+
+#if QUALITY > 0
+    // Glossy highlight: tight and bright when smooth, broad and faint when rough.
+    float rough = clamp(vMaterial.x, 0.0, 1.0);
+    vec3 h = normalize(uToLight + v);
+    float shininess = exp2(10.0 * (1.0 - rough) + 1.0);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+    float spec = fresnel * (shininess + 2.0) * 0.159 * pow(max(dot(n, h), 0.0), shininess) * (1.0 - rough * 0.85);
+    colour += uLightColor * (spec * ndl * sun);
+#endif
+#if QUALITY >= 2
+    // Rim light: silhouettes catch the sky, so a body reads against any background.
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    colour += uRimColor * (rim * 0.22 * ambientOcc);
+#endif
+    fragColor = vec4(toDisplay(mix(filmic(colour * uExposure), uFogColor, fog)), vColor.a);
+}
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle over the whole screen, on the far plane.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFsBody = R"(
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uToLight;
+uniform vec3 uSunColor;
+uniform float uSunCos;  // cosine of the sun disc's angular radius
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 sky = mix(uHorizon, uZenith, pow(up, 0.6));
+    float s = dot(dir, uToLight);
+    // A bright disc with a soft edge, plus a glow around it.
+    float disc = smoothstep(uSunCos - 0.00015, uSunCos + 0.00005, s);
+    float glow = pow(max(s, 0.0), 64.0) * 0.25 + pow(max(s, 0.0), 6.0) * 0.08;
+    sky += uSunColor * (disc * 2.0 + glow) * step(0.0, dir.y + 0.02);
+    fragColor = vec4(toDisplay(min(sky, vec3(1.0))), 1.0);
+}
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aM0;
+layout(location = 3) in vec4 aM1;
+layout(location = 4) in vec4 aM2;
+layout(location = 5) in vec4 aM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kLineVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 9) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() { vColor = aColor.abgr; gl_Position = uViewProj * vec4(aPos, 1.0); }
+)";
+
+const char* kLineFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 9) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor.abgr;  // 0xRRGGBBAA read as little-endian bytes
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    fragColor = uAlphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+const char* kPostVs = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// A small FXAA-style filter: finds luma edges from four diagonal taps and
+// blends along them with two more, leaving flat areas untouched.
+const char* kPostFs = R"(
+in vec2 vUv;
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 centre = texture(uFrame, vUv).rgb;
+    float nw = luma(texture(uFrame, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
+    float ne = luma(texture(uFrame, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+    float sw = luma(texture(uFrame, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
+    float se = luma(texture(uFrame, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+    float m = luma(centre);
+    float lo = min(m, min(min(nw, ne), min(sw, se)));
+    float hi = max(m, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.05, hi * 0.125)) {
+        fragColor = vec4(centre, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uFrame, vUv - dir * (1.0 / 6.0)).rgb + texture(uFrame, vUv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uFrame, vUv - dir * 0.5).rgb + texture(uFrame, vUv + dir * 0.5).rgb);
+    float lb = luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
+}  // namespace
+
+std::string sceneVertexShader() { return kSceneVs; }
+std::string sceneFragmentShader(int quality) {
+    return "#define QUALITY " + std::to_string(quality) + "\n#define MAX_OCCLUDERS " +
+           std::to_string(kMaxContactOccluders) + "\n" + kColourFunctions + kSceneFsBody;
+}
+std::string skyVertexShader() { return kSkyVs; }
+std::string skyFragmentShader() { return std::string(kColourFunctions) + kSkyFsBody; }
+std::string shadowVertexShader() { return kShadowVs; }
+std::string shadowFragmentShader() { return kShadowFs; }
+std::string lineVertexShader() { return kLineVs; }
+std::string lineFragmentShader() { return kLineFs; }
+std::string uiVertexShader() { return kUiVs; }
+std::string uiFragmentShader() { return kUiFs; }
+std::string postVertexShader() { return kPostVs; }
+std::string postFragmentShader() { return kPostFs; }
+
+}  // namespace tp

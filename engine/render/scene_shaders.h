@@ -1,0 +1,40 @@
+#pragma once
+// Internal: GLSL bodies of the renderer's programs, in the subset OpenGL 3.3
+// core and OpenGL ES 3.0 share (the backend prepends the version line). The
+// scene program is made per quality level, so a level's unused features
+// cost nothing at run time.
+
+#include <string>
+
+namespace tp {
+
+// Attribute slots shared by every program.
+enum : unsigned {
+    kAttrPos = 0,
+    kAttrNormal = 1,
+    kAttrModel = 2,       // 2..5, per instance
+    kAttrNormalMat = 6,   // 6..8, per instance
+    kAttrColor = 9,       // per instance
+    kAttrMaterial = 10,   // per instance: roughness, pattern, pattern scale, contact darkening
+    kAttrPatternColor = 11,
+    kAttrOcclusion = 12,  // per vertex: baked ambient occlusion
+};
+
+// Most moving bodies whose contact darkening a fragment adds up.
+constexpr int kMaxContactOccluders = 16;
+
+std::string sceneVertexShader();
+std::string sceneFragmentShader(int quality);
+std::string skyVertexShader();
+std::string skyFragmentShader();
+std::string shadowVertexShader();
+std::string shadowFragmentShader();
+std::string lineVertexShader();
+std::string lineFragmentShader();
+std::string uiVertexShader();
+std::string uiFragmentShader();
+// Edge smoothing over a resolved frame (quality levels without multisampling).
+std::string postVertexShader();
+std::string postFragmentShader();
+
+}  // namespace tp
