@@ -6,50 +6,60 @@ namespace {
 using tp::Color;
 using tp::Vec3;
 
-// Leg poses: hips swing forwards by `hip` and backwards by `backHip`; the
-// swinging leg's knee folds by `knee` so its foot clears the ground, the
-// pushing leg's knee stays at `backKnee`. Tuned per chair by measurement.
+// Leg poses. Forwards the hip swings the upper segment forwards by `hip` and
+// the knee folds the lower one back by as much, so the lower segment stays
+// upright: the foot lands ahead of the hip, a few centimetres up, and pushes
+// the chair forwards when the leg returns to rest under it. Backwards is the
+// mirror image. A knee that folds further than the hip swings puts the foot
+// behind the hip and walks the chair backwards on the forward keys.
 constexpr std::array<Vec3, 8> legTable(float hipDeg, float kneeDeg) {
     std::array<Vec3, 8> t{};
     for (size_t j = 0; j < 8; ++j) t[j] = Vec3{j % 2 ? kneeDeg : hipDeg, 0, 0};
     return t;
 }
+constexpr std::array<Vec3, 8> forwardPose(float hipDeg) { return legTable(hipDeg, -hipDeg); }
+constexpr std::array<Vec3, 8> backwardPose(float hipDeg) { return legTable(-hipDeg, hipDeg); }
 constexpr std::array<Vec3, 8> kRest{};
 
-constexpr tp::JointDrive kLegDrive{3000, 40, 400};
+// Spring and damper as the legs were tuned; the maximum torque (N·m) is per
+// chair: enough to carry the chair on two legs and swing a leg briskly, too
+// little to throw it into the air.
+constexpr tp::JointDrive legDrive(float maxTorque) { return {3000, 40, maxTorque}; }
 
 const std::array<ChairRig, kChairTypeCount> kRigs = {{
-    // 0: the starter chair, plain pine.
-    {"StarterChair", 0, {0.46f, 0.05f, 0.46f}, 2.0f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(20, -60), legTable(-20, 0), 1500, 0, 0.45f,
+    // 0: the starter chair, plain pine: middling in everything, forgiving.
+    {"StarterChair", 0, {0.46f, 0.05f, 0.46f}, 4.0f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
+     legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.45f,
      Color::hex(0xC8955A), Color::hex(0x9A6B3C), Color::hex(0x7A5230), RigExtra::None},
-    // 1: the school chair, blue plastic shell on grey steel legs.
-    {"SchoolChair", 1, {0.42f, 0.04f, 0.42f}, 2.0f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.025f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(30, -60), legTable(-25, 0), 1800, 0, 0.4f,
+    // 1: the school chair, blue plastic shell on thin splayed steel legs: light and quick.
+    {"SchoolChair", 1, {0.42f, 0.04f, 0.42f}, 3.0f, 15.0f, -0.04f, -0.04f, 0.3f, 0.3f, 0.025f, 0.25f, 0.8f,
+     legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.4f,
      Color::hex(0x2F6FD0), Color::hex(0x9AA3AD), Color::hex(0x1E4E9A), RigExtra::None},
-    // 2: the dining chair, dark walnut with a tall back.
-    {"DiningChair", 2, {0.46f, 0.05f, 0.46f}, 2.0f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(20, -60), legTable(-20, 0), 1500, 0, 0.6f,
+    // 2: the dining chair, dark walnut with a tall back: tall, heavy legs, long strides.
+    {"DiningChair", 2, {0.46f, 0.05f, 0.46f}, 5.0f, 15.0f, 0.03f, 0.03f, 0.34f, 0.34f, 0.03f, 0.35f, 0.8f,
+     legDrive(100), kRest, forwardPose(17), backwardPose(17), 500, 0, 0.6f,
      Color::hex(0x5A3A22), Color::hex(0x3E2716), Color::hex(0xB8A07A), RigExtra::None},
-    // 3: the bench, long green slats; two boards slide down under it.
-    {"Bench", 3, {0.7f, 0.05f, 0.4f}, 2.4f, 15.0f, 0.04f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(25, -40), legTable(-15, 0), 2000, 0, 0.0f,
+    // 3: the bench, a long seat of green slats: hard to tip sideways, slow to
+    // turn; two boards slide down under it.
+    {"Bench", 3, {1.1f, 0.05f, 0.38f}, 6.0f, 15.0f, 0.04f, 0.03f, 0.27f, 0.27f, 0.03f, 0.3f, 0.8f,
+     legDrive(100), kRest, forwardPose(20), backwardPose(20), 600, 0, 0.0f,
      Color::hex(0x3F8A4A), Color::hex(0x2B2B2B), Color::hex(0x6FB46F), RigExtra::Sliders},
-    // 4: the sofa, red cushions on short stout legs.
-    {"Sofa", 4, {0.6f, 0.12f, 0.5f}, 2.6f, 15.0f, 0.04f, 0.04f, 0.3f, 0.3f, 0.035f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(25, -50), legTable(-20, 0), 1800, 0, 0.35f,
+    // 4: the sofa, a heavy red cushion low on short stout legs: slow and steady.
+    {"Sofa", 4, {0.9f, 0.2f, 0.6f}, 9.0f, 15.0f, 0.04f, 0.04f, 0.12f, 0.12f, 0.04f, 0.5f, 0.8f,
+     legDrive(150), kRest, forwardPose(25), backwardPose(25), 500, 0, 0.35f,
      Color::hex(0xC0392B), Color::hex(0x4A2A1A), Color::hex(0xE57368), RigExtra::None},
-    // 5: the leisure chair, orange canvas on a light frame.
-    {"LeisureChair", 5, {0.5f, 0.06f, 0.5f}, 2.0f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(20, -60), legTable(-20, 0), 1500, 0, 0.5f,
+    // 5: the leisure chair, orange canvas on a wide, low, splayed frame: it
+    // rocks least of all (the most seat drag), and shuffles quickly.
+    {"LeisureChair", 5, {0.55f, 0.06f, 0.55f}, 4.5f, 25.0f, -0.05f, -0.05f, 0.25f, 0.25f, 0.03f, 0.3f, 0.8f,
+     legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.5f,
      Color::hex(0xE67E22), Color::hex(0xD9D2C5), Color::hex(0xF5B041), RigExtra::None},
-    // 6: the child chair, small and yellow with pink legs; turns on the spot.
-    {"ChildChair", 6, {0.38f, 0.05f, 0.38f}, 1.6f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(25, -40), legTable(-15, 0), 1500, -400, 0.3f,
+    // 6: the child chair, small and light, yellow with pink legs; turns on the spot.
+    {"ChildChair", 6, {0.3f, 0.04f, 0.3f}, 1.6f, 15.0f, 0.03f, 0.03f, 0.16f, 0.16f, 0.02f, 0.1f, 0.8f,
+     legDrive(20), kRest, forwardPose(25), backwardPose(25), 500, -400, 0.25f,
      Color::hex(0xF4D03F), Color::hex(0xEC7AB4), Color::hex(0x5DADE2), RigExtra::None},
-    // 7: the office chair, black seat on a lift over a five-star-like base, wheels at the leg tips.
-    {"OfficeChair", 7, {0.48f, 0.07f, 0.48f}, 2.0f, 15.0f, 0.02f, 0.02f, 0.15f, 0.15f, 0.03f, 0.3f, 0.8f,
-     kLegDrive, kRest, legTable(20, -60), legTable(-20, 0), 1000, 0, 0.5f,
+    // 7: the office chair, black seat on a lift over a base, wheels at the leg tips.
+    {"OfficeChair", 7, {0.48f, 0.07f, 0.48f}, 4.0f, 15.0f, 0.02f, 0.02f, 0.15f, 0.15f, 0.03f, 0.3f, 0.8f,
+     legDrive(80), kRest, legTable(20, -60), legTable(-20, 0), 500, 0, 0.5f,
      Color::hex(0x222428), Color::hex(0x6C7A89), Color::hex(0x3A3D42), RigExtra::Wheels},
 }};
 }  // namespace

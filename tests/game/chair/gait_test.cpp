@@ -1,6 +1,6 @@
-// The gait proof: the committed input scripts walk every chair type at least
-// 2 m across the Sandbox's flat ground within 20 s without ending upside down
-// (chair type 7 rolls). Runs each script through an in-process runtime, with
+// The committed input scripts, the forward keys of the diagonal pairs in turn,
+// walk every chair type at least 2 m forwards across the Sandbox's flat ground
+// within 20 s and leave it on its feet (chair type 7 rolls). Runs each script through an in-process runtime, with
 // the real action set reading the scripted key presses.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ GaitResult runGait(int type) {
 
 class Gait : public ::testing::TestWithParam<int> {};
 
-TEST_P(Gait, ScriptMovesTheChairTwoMetres) {
+TEST_P(Gait, ScriptWalksTheChairTwoMetresForwards) {
     const int type = GetParam();
     GaitResult r = runGait(type);
     EXPECT_EQ(r.failedLines, 0) << "every script line runs";
@@ -52,7 +52,8 @@ TEST_P(Gait, ScriptMovesTheChairTwoMetres) {
                 r.upright);
     RecordProperty("distance", std::to_string(r.distance));
     EXPECT_GE(r.distance, 2.0f);
-    EXPECT_GT(r.upright, 0.0f) << "not upside down";
+    EXPECT_GT(r.z, 0.7f * r.distance) << "forwards, not backwards or off to a side";
+    EXPECT_GT(r.upright, 0.8f) << "on its feet";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChairType, Gait, ::testing::Range(0, 8));

@@ -281,8 +281,13 @@ TEST(MC_Control, ChairType7WheelsAndLift) {
 }
 
 TEST(MC_Control, BalanceForceIsBalenceTimesTheFixedStep) {
-    // Chair type 0 weighs 4.4 kg (43.2 N): a balence of 1950 pushes 39 N and
-    // leaves it standing, 2400 pushes 48 N and lifts it off.
+    // A balence whose force (balence × 0.02 s) is 90 % of the chair's weight
+    // leaves it standing; 110 % lifts it off.
+    float weight = 0;
+    {
+        ChairWorld w;
+        for (auto* b : w.spawn(0)->getComponentsInChildren<tp::RigidBody>()) weight += b->mass() * 9.81f;
+    }
     auto rise = [](float balence) {
         ChairWorld w;
         tp::GameObject* chair = w.spawn(0);
@@ -291,8 +296,8 @@ TEST(MC_Control, BalanceForceIsBalenceTimesTheFixedStep) {
         w.frames(60);
         return tetrapod::chairSeat(*chair)->transform().position().y - y0;
     };
-    EXPECT_LT(rise(1950), 0.01f);
-    EXPECT_GT(rise(2400), 0.1f);
+    EXPECT_LT(rise(0.9f * weight / 0.02f), 0.01f);
+    EXPECT_GT(rise(1.1f * weight / 0.02f), 0.1f);
 }
 
 namespace {

@@ -14,20 +14,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FPS = 60
 SECONDS = 20
 
-# Diagonal trot: pair one (left-front + right-back) swings forwards while pair
-# two (left-back + right-front) pushes backwards, then they swap.
-TROT_A = ["<Keyboard>/w", "<Keyboard>/r", "<Keyboard>/a", "<Keyboard>/d"]
-TROT_B = ["<Keyboard>/s", "<Keyboard>/f", "<Keyboard>/q", "<Keyboard>/e"]
+# The forward keys of the diagonal pairs in turn: left-back + right-front
+# (q e), then left-front + right-back (w r). Each leg steps while its key is
+# held and pushes the chair on as it returns to rest.
+TROT_A = ["<Keyboard>/q", "<Keyboard>/e"]
+TROT_B = ["<Keyboard>/w", "<Keyboard>/r"]
 
-# chair type: (frames per pose, extra keys held throughout)
+# chair type: (frames per pose, extra keys held throughout); the same rhythm
+# as the gait proof test's table.
 TROTS = {
-    0: (20, []),
-    1: (22, []),
-    2: (20, []),
-    3: (22, []),
-    4: (24, []),
-    5: (21, []),
-    6: (24, []),
+    0: (15, []),
+    1: (15, []),
+    2: (15, []),
+    3: (12, []),
+    4: (12, []),
+    5: (12, []),
+    6: (12, []),
 }
 
 
@@ -37,7 +39,7 @@ def header(chair, text):
 
 
 def trot(chair, frames, extra):
-    lines = header(chair, f"diagonal trot, {frames} frames per pose.")
+    lines = header(chair, f"diagonal pairs on the forward keys, {frames} frames per pose.")
     for k in extra:
         lines.append(f"press {k}")
     total = 30
