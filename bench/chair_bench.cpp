@@ -54,9 +54,9 @@ struct ContactTally : tp::Component {
     void onContactStay(const tp::Contact& c) override { count(c); }
 };
 
-// The gait scripts' input as button presses: a diagonal trot (legs 1 and 3
-// forwards with 0 and 2 backwards, then the other way round) with the pose
-// length of the chair type, or all four wheels forwards for the office chair.
+// The gait scripts' input as button presses: the diagonal pairs' forward keys
+// in turn (legs 0 and 2, then 1 and 3) with the pose length of the chair type,
+// or all four wheels forwards for the office chair.
 // The scripts count poses in 60 Hz frames; here they are timed in seconds.
 class GaitPlayer {
 public:
@@ -67,7 +67,7 @@ public:
             if (t_ == 0)
                 for (int b = 0; b < 4; ++b) c_.MobileButtonPerformed(b);
         } else if (t_ >= next_) {
-            static constexpr std::array<std::array<int, 4>, 2> kPose = {{{1, 3, 4, 6}, {5, 7, 0, 2}}};
+            static constexpr std::array<std::array<int, 2>, 2> kPose = {{{0, 2}, {1, 3}}};
             for (int b : kPose[size_t(phase_)]) c_.MobileButtonPerformed(b);
             if (next_ > 0)
                 for (int b : kPose[size_t(phase_ ^ 1)]) c_.MobileButtonRelease(b);
@@ -79,7 +79,7 @@ public:
 
 private:
     float poseSeconds() const {
-        static constexpr int kFramesPerPose[7] = {20, 22, 20, 22, 24, 21, 24};
+        static constexpr int kFramesPerPose[7] = {15, 15, 15, 12, 12, 12, 12};
         return float(kFramesPerPose[type_]) / 60.0f;
     }
     tetrapod::MC_Control& c_;
