@@ -9,15 +9,22 @@ namespace tp {
 
 namespace {
 
-// Delta classes, tuned on recorded chair play (bench/net_snapshot_bench.cpp):
-// bits per axis or per rotation step of each class; the last class of every
-// table is absolute. Class 0 of a free body's position or rotation means
-// "unchanged" (the other part changed).
+// Deltas against the baseline are coded per component: a 2-bit class picks
+// the smallest width that holds it (class 0: unchanged), or, behind one
+// leading bit, the whole value is sent absolute when a component is beyond
+// the widest class (or a rotation's left-out component changed). Widths are
+// tuned on recorded chair play (bench/net_snapshot_bench.cpp).
 constexpr int kClassBits = 2;
-constexpr std::array<int, 4> kFreePositionWidths = {0, 6, 11, -1};
-constexpr std::array<int, 4> kFreeRotationWidths = {0, 5, 9, -1};
-constexpr std::array<int, 4> kJointedRotationWidths = {4, 6, 9, -1};
+constexpr std::array<int, 4> kPositionWidths = {0, 5, 8, 12};   // millimetres
+constexpr std::array<int, 4> kRotationWidths = {0, 3, 6, 10};   // rotation steps
 constexpr int kFaceBits = 2;
+
+// Counts bits the way BitWriter writes them, for the sender's budget.
+struct BitCounter {
+    size_t bits = 0;
+    void write(uint32_t, int n) { bits += size_t(n); }
+    void writeBool(bool) { ++bits; }
+};
 
 bool fits(int64_t d, int bits) {
     if (bits <= 0) return d == 0;
@@ -25,58 +32,45 @@ bool fits(int64_t d, int bits) {
     return d >= -half && d < half;
 }
 
-int64_t diff(uint32_t a, uint32_t b) { return int64_t(a) - int64_t(b); }
-
-int positionClass(const PositionCode& c, const PositionCode& b) {
-    for (int k = 0; k < 3; ++k) {
-        const int w = kFreePositionWidths[size_t(k)];
-        if (fits(diff(c.x, b.x), w) && fits(diff(c.y, b.y), w) && fits(diff(c.z, b.z), w)) return k;
-    }
-    return 3;
+int widthClass(int64_t d, const std::array<int, 4>& widths) {
+    for (int k = 0; k < 4; ++k)
+        if (fits(d, widths[size_t(k)])) return k;
+    return -1;
 }
 
-int rotationClass(const RotationCode& c, const RotationCode& b, const std::array<int, 4>& widths) {
-    if (c.face != b.face) return 3;
-    for (int k = 0; k < 3; ++k) {
-        const int w = widths[size_t(k)];
-        if (fits(diff(c.a, b.a), w) && fits(diff(c.b, b.b), w) && fits(diff(c.c, b.c), w)) return k;
+bool fitsClasses(const int64_t (&d)[3], const std::array<int, 4>& widths) {
+    return widthClass(d[0], widths) >= 0 && widthClass(d[1], widths) >= 0 && widthClass(d[2], widths) >= 0;
+}
+
+void positionDeltas(const PositionCode& c, const PositionCode& b, int64_t (&d)[3]) {
+    d[0] = int64_t(c.x) - int64_t(b.x), d[1] = int64_t(c.y) - int64_t(b.y), d[2] = int64_t(c.z) - int64_t(b.z);
+}
+
+void rotationDeltas(const RotationCode& c, const RotationCode& b, int64_t (&d)[3]) {
+    d[0] = int64_t(c.a) - int64_t(b.a), d[1] = int64_t(c.b) - int64_t(b.b), d[2] = int64_t(c.c) - int64_t(b.c);
+}
+
+template <class Out>
+void writeClassed(Out& w, const int64_t (&d)[3], const std::array<int, 4>& widths) {
+    for (int64_t v : d) {
+        const int k = widthClass(v, widths);
+        w.write(uint32_t(k), kClassBits);
+        if (const int bits = widths[size_t(k)]; bits > 0) w.write(uint32_t(v + (int64_t(1) << (bits - 1))), bits);
     }
-    return 3;
+}
+
+bool readClassed(BitReader& r, int64_t (&d)[3], const std::array<int, 4>& widths) {
+    for (int64_t& v : d) {
+        const int bits = widths[r.read(kClassBits)];
+        v = bits > 0 ? int64_t(r.read(bits)) - (int64_t(1) << (bits - 1)) : 0;
+    }
+    return !r.failed();
 }
 
 // Jointed bodies mostly turn less than 90° from their parent, so the last
 // component is nearly always the largest: one bit for it, three otherwise.
-size_t faceBits(SnapshotBodyKind kind, uint8_t face) {
-    if (kind == SnapshotBodyKind::Free) return kFaceBits;
-    return face == 3 ? 1 : 3;
-}
-
-size_t absoluteBits(const SnapshotLayout& layout, SnapshotBodyKind kind, const BodyCode& c) {
-    size_t bits = faceBits(kind, c.rotation.face) + kRotationPackedBits;
-    if (kind == SnapshotBodyKind::Free) bits += size_t(layout.positions().totalBits());
-    return bits;
-}
-
-const BodyCode* baseOf(const SnapshotFrame* baseline, size_t i) {
-    if (!baseline || i >= baseline->bodies.size() || !baseline->bodies[i].known) return nullptr;
-    return &baseline->bodies[i];
-}
-
-bool sameCodes(SnapshotBodyKind kind, const BodyCode& a, const BodyCode& b) {
-    if (a.rotation != b.rotation) return false;
-    return kind == SnapshotBodyKind::Jointed || a.position == b.position;
-}
-
-// Whether body i changes in this packet (needs carrying).
-bool changed(const SnapshotLayout& layout, size_t i, const BodyCode& c, const BodyCode* base) {
-    if (!c.known) return false;
-    return !base || !sameCodes(layout.body(i).kind, c, *base);
-}
-
-void writeSigned(BitWriter& w, int64_t d, int bits) { w.write(uint32_t(d + (int64_t(1) << (bits - 1))), bits); }
-int64_t readSigned(BitReader& r, int bits) { return int64_t(r.read(bits)) - (int64_t(1) << (bits - 1)); }
-
-void writeAbsoluteRotation(BitWriter& w, SnapshotBodyKind kind, const RotationCode& c) {
+template <class Out>
+void writeAbsoluteRotation(Out& w, SnapshotBodyKind kind, const RotationCode& c) {
     if (kind == SnapshotBodyKind::Free) {
         w.write(c.face, kFaceBits);
     } else if (c.face == 3) {
@@ -102,7 +96,8 @@ bool readAbsoluteRotation(BitReader& r, SnapshotBodyKind kind, RotationCode& c) 
     return validRotation(c);
 }
 
-void writeAbsolutePosition(BitWriter& w, const SnapshotLayout& layout, const PositionCode& p) {
+template <class Out>
+void writeAbsolutePosition(Out& w, const SnapshotLayout& layout, const PositionCode& p) {
     const PositionQuantizer& q = layout.positions();
     w.write(p.x, q.bits(0)), w.write(p.y, q.bits(1)), w.write(p.z, q.bits(2));
 }
@@ -113,93 +108,96 @@ bool readAbsolutePosition(BitReader& r, const SnapshotLayout& layout, PositionCo
     return q.inRange(p);
 }
 
-void writeBody(BitWriter& w, const SnapshotLayout& layout, size_t i, const BodyCode& c, const BodyCode* base) {
+template <class Out>
+void writePositionDelta(Out& w, const SnapshotLayout& layout, const PositionCode& c, const PositionCode& b) {
+    int64_t d[3];
+    positionDeltas(c, b, d);
+    const bool absolute = !fitsClasses(d, kPositionWidths);
+    w.writeBool(absolute);
+    if (absolute) writeAbsolutePosition(w, layout, c);
+    else writeClassed(w, d, kPositionWidths);
+}
+
+template <class Out>
+void writeRotationDelta(Out& w, SnapshotBodyKind kind, const RotationCode& c, const RotationCode& b) {
+    int64_t d[3];
+    rotationDeltas(c, b, d);
+    const bool absolute = c.face != b.face || !fitsClasses(d, kRotationWidths);
+    w.writeBool(absolute);
+    if (absolute) writeAbsoluteRotation(w, kind, c);
+    else writeClassed(w, d, kRotationWidths);
+}
+
+const BodyCode* baseOf(const SnapshotFrame* baseline, size_t i) {
+    if (!baseline || i >= baseline->bodies.size() || !baseline->bodies[i].known) return nullptr;
+    return &baseline->bodies[i];
+}
+
+// Whether body i changes in this packet (needs carrying).
+bool changed(const SnapshotLayout& layout, size_t i, const BodyCode& c, const BodyCode* base) {
+    if (!c.known) return false;
+    if (!base || c.rotation != base->rotation) return true;
+    return layout.body(i).kind == SnapshotBodyKind::Free && c.position != base->position;
+}
+
+template <class Out>
+void writeBody(Out& w, const SnapshotLayout& layout, size_t i, const BodyCode& c, const BodyCode* base) {
     const SnapshotBodyKind kind = layout.body(i).kind;
     if (!base) {
         if (kind == SnapshotBodyKind::Free) writeAbsolutePosition(w, layout, c.position);
         writeAbsoluteRotation(w, kind, c.rotation);
         return;
     }
-    if (kind == SnapshotBodyKind::Free) {
-        const int pc = positionClass(c.position, base->position);
-        w.write(uint32_t(pc), kClassBits);
-        if (pc == 3) {
-            writeAbsolutePosition(w, layout, c.position);
-        } else if (pc > 0) {
-            const int bits = kFreePositionWidths[size_t(pc)];
-            writeSigned(w, diff(c.position.x, base->position.x), bits);
-            writeSigned(w, diff(c.position.y, base->position.y), bits);
-            writeSigned(w, diff(c.position.z, base->position.z), bits);
-        }
+    if (kind == SnapshotBodyKind::Jointed) {  // carried, so it turned
+        writeRotationDelta(w, kind, c.rotation, base->rotation);
+        return;
     }
-    const std::array<int, 4>& widths = kind == SnapshotBodyKind::Free ? kFreeRotationWidths : kJointedRotationWidths;
-    const int rc = c.rotation == base->rotation && kind == SnapshotBodyKind::Free
-                       ? 0
-                       : rotationClass(c.rotation, base->rotation, widths);
-    w.write(uint32_t(rc), kClassBits);
-    if (rc == 3) {
-        writeAbsoluteRotation(w, kind, c.rotation);
-    } else if (widths[size_t(rc)] > 0) {
-        const int bits = widths[size_t(rc)];
-        writeSigned(w, diff(c.rotation.a, base->rotation.a), bits);
-        writeSigned(w, diff(c.rotation.b, base->rotation.b), bits);
-        writeSigned(w, diff(c.rotation.c, base->rotation.c), bits);
-    }
+    const bool moved = c.position != base->position, turned = c.rotation != base->rotation;
+    w.writeBool(moved);
+    if (moved) writePositionDelta(w, layout, c.position, base->position);
+    w.writeBool(turned);
+    if (turned) writeRotationDelta(w, kind, c.rotation, base->rotation);
 }
 
-bool addStep(uint16_t base, int64_t d, uint16_t& out) {
-    const int64_t v = int64_t(base) + d;
-    if (v < 0 || v >= int64_t(kRotationSteps)) return false;
-    out = uint16_t(v);
+bool readPositionDelta(BitReader& r, const SnapshotLayout& layout, PositionCode& c, const PositionCode& b) {
+    if (r.readBool()) return readAbsolutePosition(r, layout, c);
+    int64_t d[3];
+    if (!readClassed(r, d, kPositionWidths)) return false;
+    const PositionQuantizer& q = layout.positions();
+    const int64_t v[3] = {int64_t(b.x) + d[0], int64_t(b.y) + d[1], int64_t(b.z) + d[2]};
+    for (int k = 0; k < 3; ++k)
+        if (v[k] < 0 || v[k] > int64_t(q.maxCode(k))) return false;
+    c = {uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2])};
     return true;
 }
 
-bool addAxis(uint32_t base, int64_t d, uint32_t maxCode, uint32_t& out) {
-    const int64_t v = int64_t(base) + d;
-    if (v < 0 || v > int64_t(maxCode)) return false;
-    out = uint32_t(v);
+bool readRotationDelta(BitReader& r, SnapshotBodyKind kind, RotationCode& c, const RotationCode& b) {
+    if (r.readBool()) return readAbsoluteRotation(r, kind, c);
+    int64_t d[3];
+    if (!readClassed(r, d, kRotationWidths)) return false;
+    const int64_t v[3] = {int64_t(b.a) + d[0], int64_t(b.b) + d[1], int64_t(b.c) + d[2]};
+    for (int64_t x : v)
+        if (x < 0 || x >= int64_t(kRotationSteps)) return false;
+    c = {b.face, uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2])};
     return true;
 }
 
 bool readBody(BitReader& r, const SnapshotLayout& layout, size_t i, BodyCode& c, const BodyCode* base) {
     const SnapshotBodyKind kind = layout.body(i).kind;
+    c = base ? *base : BodyCode{};
     c.known = true;
     if (!base) {
         if (kind == SnapshotBodyKind::Free && !readAbsolutePosition(r, layout, c.position)) return false;
         return readAbsoluteRotation(r, kind, c.rotation);
     }
-    c.position = base->position;
-    c.rotation = base->rotation;
-    if (kind == SnapshotBodyKind::Free) {
-        const int pc = int(r.read(kClassBits));
-        if (pc == 3) {
-            if (!readAbsolutePosition(r, layout, c.position)) return false;
-        } else if (pc > 0) {
-            const PositionQuantizer& q = layout.positions();
-            const int bits = kFreePositionWidths[size_t(pc)];
-            const int64_t dx = readSigned(r, bits), dy = readSigned(r, bits), dz = readSigned(r, bits);
-            if (!addAxis(base->position.x, dx, q.maxCode(0), c.position.x) ||
-                !addAxis(base->position.y, dy, q.maxCode(1), c.position.y) ||
-                !addAxis(base->position.z, dz, q.maxCode(2), c.position.z))
-                return false;
-        }
-    } else {
-        c.position = {};
-    }
-    const std::array<int, 4>& widths = kind == SnapshotBodyKind::Free ? kFreeRotationWidths : kJointedRotationWidths;
-    const int rc = int(r.read(kClassBits));
-    if (rc == 3) return readAbsoluteRotation(r, kind, c.rotation);
-    if (widths[size_t(rc)] > 0) {
-        const int bits = widths[size_t(rc)];
-        const int64_t da = readSigned(r, bits), db = readSigned(r, bits), dc = readSigned(r, bits);
-        return addStep(base->rotation.a, da, c.rotation.a) && addStep(base->rotation.b, db, c.rotation.b) &&
-               addStep(base->rotation.c, dc, c.rotation.c);
-    }
+    if (kind == SnapshotBodyKind::Jointed) return readRotationDelta(r, kind, c.rotation, base->rotation);
+    if (r.readBool() && !readPositionDelta(r, layout, c.position, base->position)) return false;
+    if (r.readBool() && !readRotationDelta(r, kind, c.rotation, base->rotation)) return false;
     return true;
 }
 
-void writeHeader(BitWriter& w, const SnapshotHeader& h) {
-    w.write(kSnapshotPacket, 8);
+void writeHeader(BitWriter& w, uint8_t kind, const SnapshotHeader& h) {
+    w.write(kind, 8);
     w.write(h.sequence, 16);
     w.write(h.baseDistance, 8);
     w.write(h.layoutHash, 16);
@@ -212,28 +210,22 @@ size_t snapshotBodyBits(const SnapshotLayout& layout, size_t i, const SnapshotFr
     const BodyCode& c = current.bodies[i];
     const BodyCode* base = baseOf(baseline, i);
     if (!changed(layout, i, c, base)) return 1;
-    const SnapshotBodyKind kind = layout.body(i).kind;
-    if (!base) return 1 + absoluteBits(layout, kind, c);
-    size_t bits = 1;
-    if (kind == SnapshotBodyKind::Free) {
-        const int pc = positionClass(c.position, base->position);
-        bits += kClassBits + (pc == 3 ? size_t(layout.positions().totalBits()) : size_t(3 * kFreePositionWidths[size_t(pc)]));
-        const int rc = c.rotation == base->rotation ? 0 : rotationClass(c.rotation, base->rotation, kFreeRotationWidths);
-        bits += kClassBits + (rc == 3 ? faceBits(kind, c.rotation.face) + kRotationPackedBits
-                                      : size_t(3 * kFreeRotationWidths[size_t(rc)]));
-    } else {
-        const int rc = rotationClass(c.rotation, base->rotation, kJointedRotationWidths);
-        bits += kClassBits + (rc == 3 ? faceBits(kind, c.rotation.face) + kRotationPackedBits
-                                      : size_t(3 * kJointedRotationWidths[size_t(rc)]));
-    }
-    return bits;
+    BitCounter counter;
+    counter.bits = 1;
+    writeBody(counter, layout, i, c, base);
+    return counter.bits;
 }
 
 size_t writeSnapshot(const SnapshotLayout& layout, const SnapshotHeader& header, const SnapshotFrame& current,
                      const SnapshotFrame* baseline, const uint8_t* carry, uint8_t* out, size_t capacity,
                      SnapshotFrame* sent) {
+    auto carried = [&](size_t i) {
+        return changed(layout, i, current.bodies[i], baseOf(baseline, i)) && (!carry || carry[i]);
+    };
+    bool all = layout.size() > 0;
+    for (size_t i = 0; i < layout.size() && all; ++i) all = carried(i);
     BitWriter w(out, capacity);
-    writeHeader(w, header);
+    writeHeader(w, all ? kSnapshotAllPacket : kSnapshotPacket, header);
     if (sent) {
         sent->sequence = header.sequence;
         sent->bodies.resize(layout.size());
@@ -241,11 +233,11 @@ size_t writeSnapshot(const SnapshotLayout& layout, const SnapshotHeader& header,
     for (size_t i = 0; i < layout.size(); ++i) {
         const BodyCode& c = current.bodies[i];
         const BodyCode* base = baseOf(baseline, i);
-        const bool carried = changed(layout, i, c, base) && (!carry || carry[i]);
-        w.writeBool(carried);
-        if (carried) writeBody(w, layout, i, c, base);
+        const bool carries = all || carried(i);
+        if (!all) w.writeBool(carries);
+        if (carries) writeBody(w, layout, i, c, base);
         if (sent) {
-            if (carried) {
+            if (carries) {
                 sent->bodies[i] = c;
                 if (layout.body(i).kind == SnapshotBodyKind::Jointed) sent->bodies[i].position = {};
             } else {
@@ -266,7 +258,7 @@ bool readSnapshotHeader(const uint8_t* data, size_t size, SnapshotHeader& header
         error = "snapshot truncated: " + std::to_string(size) + " bytes, the header alone takes 6";
         return false;
     }
-    if (data[0] != kSnapshotPacket) {
+    if (data[0] != kSnapshotPacket && data[0] != kSnapshotAllPacket) {
         error = "not a snapshot packet (first byte " + std::to_string(data[0]) + ")";
         return false;
     }
@@ -297,9 +289,10 @@ bool readSnapshot(const SnapshotLayout& layout, const uint8_t* data, size_t size
     BitReader r(data + kSnapshotHeaderBytes, size - kSnapshotHeaderBytes);
     out.sequence = h.sequence;
     out.bodies.resize(layout.size());
+    const bool all = data[0] == kSnapshotAllPacket;
     for (size_t i = 0; i < layout.size(); ++i) {
         const BodyCode* base = baseOf(baseline, i);
-        if (!r.readBool()) {
+        if (!all && !r.readBool()) {
             out.bodies[i] = base ? *base : BodyCode{};
             continue;
         }

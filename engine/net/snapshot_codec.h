@@ -5,10 +5,12 @@
 //
 //   byte 0 kSnapshotPacket, sequence (16 bits), baseline distance (8 bits,
 //   0 = full), layout hash (16 bits), then per body in layout order a bit
-//   "carried"; a carried body follows as a delta of its codes against the
-//   baseline in the smallest class that holds it, or absolute when the
-//   baseline lacks it. A body not carried is as in the baseline (or still
-//   unknown). Zero bits pad the last byte.
+//   "carried"; a carried body follows as the change of its codes against
+//   the baseline (each component in the smallest class that holds it), or
+//   absolute when the baseline lacks it. A body not carried is as in the
+//   baseline (or still unknown). When every body is carried the first byte
+//   is kSnapshotAllPacket and the per-body bits are left out. Zero bits pad
+//   the last byte.
 //
 // So a resting body costs one bit. Every encoding is canonical: the reader
 // refuses any input that the writer would not have written for the frame it
@@ -23,6 +25,7 @@
 namespace tp {
 
 constexpr uint8_t kSnapshotPacket = 0xA5;
+constexpr uint8_t kSnapshotAllPacket = 0xA7;  // every body carried
 constexpr uint8_t kSnapshotAckPacket = 0xA6;
 constexpr size_t kSnapshotHeaderBytes = 6;
 constexpr size_t kSnapshotAckBytes = 7;

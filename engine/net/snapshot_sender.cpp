@@ -23,17 +23,8 @@ SnapshotSender::Sent* SnapshotSender::sent(uint16_t sequence) {
 
 void SnapshotSender::chooseCarried(const SnapshotFrame& current, const SnapshotFrame* baseline) {
     const size_t budget = maxBytes_ * 8;
-    size_t total = kSnapshotHeaderBytes * 8;
-    for (size_t i = 0; i < layout_.size(); ++i) {
-        bits_[i] = uint32_t(snapshotBodyBits(layout_, i, current, baseline));
-        total += bits_[i];
-    }
-    lastDeferred_ = 0;
+    for (size_t i = 0; i < layout_.size(); ++i) bits_[i] = uint32_t(snapshotBodyBits(layout_, i, current, baseline));
     std::fill(carry_.begin(), carry_.end(), uint8_t(1));
-    if (total <= budget) {
-        for (size_t i = 0; i < layout_.size(); ++i) waited_[i] = 0;
-        return;
-    }
     // Every body takes its one bit; the changed ones compete for the rest. A
     // body's claim grows with its change (its bits) and with every tick it waited.
     size_t used = kSnapshotHeaderBytes * 8 + layout_.size();
@@ -71,10 +62,17 @@ size_t SnapshotSender::write(const SnapshotFrame& current, uint8_t* out) {
             distance = uint8_t(d);
         }
     }
-    chooseCarried(current, baseline);
     Sent& slot = history_[sequence % kHistory];
     SnapshotHeader header{sequence, distance, layout_.hash()};
-    const size_t n = writeSnapshot(layout_, header, current, baseline, carry_.data(), out, maxBytes_, &slot.frame);
+    // Nearly always everything fits; only then is it worth weighing bodies.
+    lastDeferred_ = 0;
+    size_t n = writeSnapshot(layout_, header, current, baseline, nullptr, out, maxBytes_, &slot.frame);
+    if (n > 0) {
+        std::fill(waited_.begin(), waited_.end(), 0u);
+    } else {
+        chooseCarried(current, baseline);
+        n = writeSnapshot(layout_, header, current, baseline, carry_.data(), out, maxBytes_, &slot.frame);
+    }
     slot.used = n > 0;
     sentAny_ = true;
     lastBaseDistance_ = distance;
