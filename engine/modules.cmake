@@ -28,10 +28,12 @@ tetrapod_module(camera   engine/camera    DEPENDS core)
 tetrapod_module(render   engine/render    DEPENDS core console camera                   PRIVATE GL stb)
 tetrapod_module(ui       engine/ui        DEPENDS core console events                   PRIVATE SDL2 stb)
 tetrapod_module(net      engine/net       DEPENDS core physics)
-tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui
+tetrapod_module(lobby    engine/lobby     DEPENDS core console)
+tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui lobby
                                                                                         PRIVATE SDL2)
 tetrapod_module(samples  samples          TARGET tetrapod_samples DEPENDS core render ui audio camera)
 tetrapod_module(game     game             TARGET tetrapod_game DEPENDS runtime storage)
 tetrapod_module(app      app              TARGET tetrapod EXECUTABLE DEPENDS game samples)
+tetrapod_module(lobby_service app/lobby   TARGET tetrapod-lobby EXECUTABLE DEPENDS lobby)
 
 tetrapod_validate_graph()

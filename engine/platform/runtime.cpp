@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
+#include "engine/lobby/lobby_module.h"
 #include "engine/physics/physics_world.h"
 #include "engine/events/event_pump.h"
 #include "engine/platform/sdl_window.h"
@@ -110,6 +111,8 @@ void Runtime::installModules() {
     installCamera(*world_, [](const std::string& axis) { return Input::getAxis(axis); });
     // ui:
     installUi(*world_, *console_);
+    // lobby (the client connects on first use):
+    installLobby(*world_, *console_);
 }
 
 void Runtime::start() {

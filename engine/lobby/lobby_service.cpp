@@ -1,0 +1,439 @@
+#include "engine/lobby/lobby_service.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <random>
+
+#include "engine/core/log.h"
+
+namespace tp {
+
+namespace {
+
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Compares without stopping at the first difference, so timing tells nothing.
+bool sameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return false;
+    uint8_t diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+constexpr size_t kReadChunk = 16384;
+// Unauthenticated connections that send this many bad frames are closed.
+constexpr int kMaxBadFramesBeforeHello = 3;
+
+}  // namespace
+
+struct LobbyService::Connection {
+    SocketFd fd;
+    uint32_t address = 0;
+    uint64_t user = 0;  // 0 until Hello
+    std::vector<uint8_t> ticket;
+    uint16_t peerPort = 0;
+    std::vector<uint8_t> in, out;
+    size_t discard = 0;  // bytes of an oversized frame still to skip
+    size_t discardFrame = 0;
+    double tokens = 0, lastRefill = 0, lastRateError = -1e9;
+    int badFrames = 0;
+    bool closing = false;  // flush what is queued, then close
+    bool dead = false;
+};
+
+LobbyService::LobbyService(LobbyServiceSettings settings) : settings_(std::move(settings)), table_(settings_.table) {
+    std::random_device rd;
+    nextAccount_ = 1 + (rd() % 0x7fffffffu);
+    idleSince_ = nowSeconds();
+}
+
+LobbyService::~LobbyService() = default;
+
+std::string LobbyService::start() {
+    auto ip = parseIPv4(settings_.address);
+    if (!ip) return "lobby service address '" + settings_.address + "' is not a dotted IPv4 address";
+    SocketFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s) return socketError("socket");
+    int one = 1;
+    setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(settings_.port);
+    a.sin_addr.s_addr = htonl(*ip);
+    if (::bind(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return socketError("cannot listen on " + settings_.address + ":" + std::to_string(settings_.port));
+    if (::listen(s.get(), 128) != 0) return socketError("listen");
+    socklen_t len = sizeof a;
+    getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    setNonBlocking(s.get());
+    listen_ = std::move(s);
+    return "";
+}
+
+bool LobbyService::wantsExit() const {
+    return settings_.idleExitSeconds > 0 && conns_.empty() && nowSeconds() - idleSince_ > settings_.idleExitSeconds;
+}
+
+void LobbyService::poll(int timeoutMs) {
+    if (!listen_) return;
+    std::vector<pollfd> fds;
+    fds.reserve(conns_.size() + 1);
+    fds.push_back({listen_.get(), POLLIN, 0});
+    for (auto& c : conns_) fds.push_back({c->fd.get(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+    int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (n <= 0) return;
+    size_t count = conns_.size();  // connections accepted below wait for the next round
+    for (size_t i = 0; i < count; ++i) {
+        Connection& c = *conns_[i];
+        short ev = fds[i + 1].revents;
+        if (ev & (POLLIN | POLLHUP | POLLERR))
+            if (!readFrom(c)) continue;
+        if (!c.out.empty())
+            writeTo(c);
+        else if (c.closing)
+            drop(c, "");
+    }
+    if (fds[0].revents & POLLIN) accept();
+    // Remove the closed ones; their lobbies were left when they were dropped.
+    size_t before = conns_.size();
+    conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](auto& c) { return c->dead; }), conns_.end());
+    if (conns_.empty() && before) idleSince_ = nowSeconds();
+}
+
+void LobbyService::accept() {
+    for (int k = 0; k < 64; ++k) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        SocketFd fd(::accept4(listen_.get(), reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd) return;
+        uint32_t address = ntohl(a.sin_addr.s_addr);
+        size_t fromHere = std::count_if(conns_.begin(), conns_.end(), [&](auto& c) { return c->address == address; });
+        if (conns_.size() >= settings_.maxConnections || fromHere >= settings_.maxConnectionsPerAddress) {
+            Log::warning("lobby service: refused a connection from " + formatIPv4(address) + " (connection limit)");
+            continue;  // closed without a word: nothing to amplify
+        }
+        int one = 1;
+        setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Connection>();
+        c->fd = std::move(fd);
+        c->address = address;
+        c->lastRefill = nowSeconds();
+        c->tokens = settings_.requestsPerSecond * 2;
+        conns_.push_back(std::move(c));
+    }
+}
+
+bool LobbyService::readFrom(Connection& c) {
+    uint8_t buf[kReadChunk];
+    // A bounded amount per round, so one busy client cannot starve the others.
+    for (int round = 0; round < 8 && !c.dead; ++round) {
+        ssize_t got = ::recv(c.fd.get(), buf, sizeof buf, 0);
+        if (got == 0) {
+            drop(c, "");
+            return false;
+        }
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+            drop(c, socketError("read"));
+            return false;
+        }
+        size_t off = 0;
+        if (c.discard) {
+            size_t skip = std::min(c.discard, size_t(got));
+            c.discard -= skip;
+            off = skip;
+        }
+        c.in.insert(c.in.end(), buf + off, buf + got);
+        // Whole frames from the buffer.
+        size_t pos = 0;
+        while (!c.dead && !c.closing && c.in.size() - pos >= kFrameHeaderBytes) {
+            size_t len = size_t(c.in[pos]) | size_t(c.in[pos + 1]) << 8;
+            if (len > kMaxRequestBody) {
+                // Skip it without holding it, answer once, go on with the next frame.
+                sendError(c, 0, LobbyErrorCode::TooLarge,
+                          "request of " + std::to_string(len) + " bytes; the limit is " +
+                              std::to_string(kMaxRequestBody),
+                          len + kFrameHeaderBytes);
+                size_t have = std::min(len, c.in.size() - pos - kFrameHeaderBytes);
+                c.discard = len - have;
+                pos += kFrameHeaderBytes + have;
+                continue;
+            }
+            if (c.in.size() - pos - kFrameHeaderBytes < len) break;
+            handleFrame(c, std::span<const uint8_t>(c.in.data() + pos + kFrameHeaderBytes, len),
+                        len + kFrameHeaderBytes);
+            pos += kFrameHeaderBytes + len;
+        }
+        if (c.dead) return false;
+        c.in.erase(c.in.begin(), c.in.begin() + pos);
+        if (size_t(got) < sizeof buf) break;
+    }
+    return !c.dead;
+}
+
+void LobbyService::handleFrame(Connection& c, std::span<const uint8_t> body, size_t frameBytes) {
+    double now = nowSeconds();
+    c.tokens = std::min(settings_.requestsPerSecond * 2, c.tokens + (now - c.lastRefill) * settings_.requestsPerSecond);
+    c.lastRefill = now;
+    if (c.tokens < 1) {
+        // One complaint a second at most; the rest are dropped unanswered.
+        if (now - c.lastRateError >= 1) {
+            c.lastRateError = now;
+            sendError(c, 0, LobbyErrorCode::RateLimited, "too many requests; slow down", frameBytes);
+        }
+        return;
+    }
+    c.tokens -= 1;
+
+    std::string why;
+    auto m = decodeLobbyBody(body, why);
+    uint32_t request = body.size() >= 5 ? uint32_t(body[1]) | uint32_t(body[2]) << 8 | uint32_t(body[3]) << 16 |
+                                              uint32_t(body[4]) << 24
+                                        : 0;
+    if (m && !isLobbyRequest(m->type)) {
+        why = std::string("'") + lobbyMsgName(m->type) + "' is not a request";
+        m.reset();
+    }
+    if (!m) {
+        sendError(c, request, LobbyErrorCode::BadRequest, "malformed request: " + why, frameBytes);
+        if (!c.user && ++c.badFrames >= kMaxBadFramesBeforeHello) drop(c, "");
+        return;
+    }
+    if (m->type == LobbyMsg::Hello) return hello(c, *m, frameBytes);
+    if (!c.user) {
+        sendError(c, m->request, LobbyErrorCode::NotSignedIn, "say hello first", frameBytes);
+        if (++c.badFrames >= kMaxBadFramesBeforeHello) drop(c, "");
+        return;
+    }
+    handleRequest(c, *m);
+}
+
+void LobbyService::hello(Connection& c, const LobbyMessage& m, size_t frameBytes) {
+    if (c.user) return sendError(c, m.request, LobbyErrorCode::BadRequest, "already signed in");
+    if (m.number != kLobbyProtocolVersion) {
+        sendError(c, m.request, LobbyErrorCode::WrongVersion,
+                  "protocol version " + std::to_string(m.number) + ", this service speaks " +
+                      std::to_string(kLobbyProtocolVersion),
+                  frameBytes);
+        c.closing = true;
+        return;
+    }
+    c.user = newUserId();
+    c.peerPort = m.port;
+    std::random_device rd;
+    c.ticket.resize(kTicketBytes);
+    for (auto& b : c.ticket) b = uint8_t(rd());
+    users_[c.user] = &c;
+    LobbyMessage w;
+    w.type = LobbyMsg::Welcome;
+    w.request = m.request;
+    w.user = c.user;
+    w.bytes = c.ticket;
+    send(c, w);
+}
+
+uint64_t LobbyService::newUserId() {
+    for (;;) {
+        uint64_t id = kUserIdBase | nextAccount_;
+        if (++nextAccount_ == 0) nextAccount_ = 1;
+        if (!users_.count(id)) return id;
+    }
+}
+
+LobbyService::Connection* LobbyService::online(uint64_t user) {
+    auto it = users_.find(user);
+    return it == users_.end() || it->second->dead ? nullptr : it->second;
+}
+
+LobbyInfo LobbyService::infoOf(uint64_t lobby) const {
+    const LobbyTable::Lobby* l = table_.find(lobby);
+    return l ? l->info : LobbyInfo{};
+}
+
+void LobbyService::notifyMembers(uint64_t lobby, uint64_t member, uint64_t except) {
+    const LobbyTable::Lobby* l = table_.find(lobby);
+    if (!l) return;
+    LobbyMessage u;
+    u.type = LobbyMsg::LobbyDataUpdate;
+    u.lobby = lobby;
+    u.user = member;
+    u.lobbies = {l->info};
+    std::vector<uint8_t> frame;
+    writeLobbyFrame(u, frame);
+    for (uint64_t id : l->members) {
+        if (id == except) continue;
+        if (Connection* c = online(id)) {
+            c->out.insert(c->out.end(), frame.begin(), frame.end());
+            if (c->out.size() > settings_.maxPendingOutputBytes) c->closing = true;
+        }
+    }
+}
+
+void LobbyService::handleRequest(Connection& c, const LobbyMessage& m) {
+    LobbyMessage a;
+    a.request = m.request;
+    LobbyErrorCode code = LobbyErrorCode::Refused;
+    switch (m.type) {
+        case LobbyMsg::CreateLobby: {
+            auto r = table_.create(c.user, LobbyType(m.code), m.number);
+            a.type = LobbyMsg::LobbyCreated;
+            a.code = uint8_t(r.result);
+            if (r.result == LobbyResult::Ok) a.lobbies = {infoOf(r.lobby)};
+            send(c, a);
+            if (r.result == LobbyResult::Ok) {
+                LobbyMessage e;
+                e.type = LobbyMsg::LobbyEnter;
+                e.request = m.request;
+                e.lobby = r.lobby;
+                e.code = uint8_t(LobbyEnterResponse::Success);
+                e.lobbies = {infoOf(r.lobby)};
+                send(c, e);
+            }
+            return;
+        }
+        case LobbyMsg::SetLobbyData: {
+            std::string why = table_.setData(c.user, m.lobby, m.key, m.value, code);
+            if (!why.empty()) return sendError(c, m.request, code, why);
+            return notifyMembers(m.lobby, m.lobby);
+        }
+        case LobbyMsg::SetLobbyJoinable: {
+            std::string why = table_.setJoinable(c.user, m.lobby, m.code != 0, code);
+            if (!why.empty()) return sendError(c, m.request, code, why);
+            return notifyMembers(m.lobby, m.lobby);
+        }
+        case LobbyMsg::JoinLobby: {
+            auto r = table_.join(c.user, m.lobby);
+            a.type = LobbyMsg::LobbyEnter;
+            a.lobby = m.lobby;
+            a.code = uint8_t(r);
+            if (r == LobbyEnterResponse::Success) a.lobbies = {infoOf(m.lobby)};
+            send(c, a);
+            if (r == LobbyEnterResponse::Success) notifyMembers(m.lobby, c.user, c.user);
+            return;
+        }
+        case LobbyMsg::LeaveLobby: {
+            auto r = table_.leave(c.user, m.lobby);
+            if (!r.wasMember) return sendError(c, m.request, LobbyErrorCode::NotMember, "not a member of that lobby");
+            if (!r.removed) notifyMembers(m.lobby, c.user);
+            return;
+        }
+        case LobbyMsg::RequestLobbyList: {
+            a.type = LobbyMsg::LobbyMatchList;
+            // As many matches as one frame holds (lobbies with large data may cut the list short).
+            size_t budget = kMaxFrameBody - 16;
+            for (uint64_t id : table_.search(m.filters)) {
+                LobbyInfo info = infoOf(id);
+                size_t bytes = encodedLobbyInfoBytes(info);
+                if (bytes > budget) break;
+                budget -= bytes;
+                a.lobbies.push_back(std::move(info));
+            }
+            return send(c, a);
+        }
+        case LobbyMsg::InviteUser: {
+            Connection* to = online(m.user);
+            if (!to || !to->user) return sendError(c, m.request, LobbyErrorCode::Refused, "that user is not online");
+            std::string why = table_.invite(c.user, m.lobby, m.user, code);
+            if (!why.empty()) return sendError(c, m.request, code, why);
+            LobbyMessage j;
+            j.type = LobbyMsg::JoinRequested;
+            j.lobby = m.lobby;
+            j.user = c.user;
+            return send(*to, j);
+        }
+        case LobbyMsg::ResolvePeer: {
+            // Only one's own address or that of someone sharing a lobby: the
+            // service does not hand out addresses to strangers.
+            a.type = LobbyMsg::PeerAddress;
+            a.user = m.user;
+            Connection* p = online(m.user);
+            if (p && p->peerPort && (m.user == c.user || table_.shareLobby(c.user, m.user))) {
+                a.code = 1;
+                a.address = p->address;
+                a.port = p->peerPort;
+            }
+            return send(c, a);
+        }
+        case LobbyMsg::VerifyTicket: {
+            a.type = LobbyMsg::TicketVerdict;
+            a.user = m.user;
+            Connection* p = online(m.user);
+            if (!p)
+                a.value = "no such user is signed in";
+            else if (!sameBytes(p->ticket, m.bytes))
+                a.value = "the ticket was not issued to that user";
+            else
+                a.code = 1;
+            return send(c, a);
+        }
+        case LobbyMsg::SetPeerPort:
+            c.peerPort = m.port;
+            return;
+        default:
+            return sendError(c, m.request, LobbyErrorCode::BadRequest, "not a request");
+    }
+}
+
+void LobbyService::send(Connection& c, const LobbyMessage& m) {
+    writeLobbyFrame(m, c.out);
+    if (c.out.size() > settings_.maxPendingOutputBytes) {
+        Log::warning("lobby service: dropping " + std::to_string(c.user) + ", who stopped reading");
+        c.out.clear();
+        drop(c, "");
+    }
+}
+
+void LobbyService::sendError(Connection& c, uint32_t request, LobbyErrorCode code, const std::string& text,
+                             size_t replyBudget) {
+    LobbyMessage e;
+    e.type = LobbyMsg::Error;
+    e.request = request;
+    e.code = uint8_t(code);
+    e.value = text.substr(0, kMaxErrorText);
+    if (!c.user) {
+        // Before Hello the answer never outgrows the request (no amplification).
+        constexpr size_t kBareError = kFrameHeaderBytes + 1 + 4 + 1 + 2;
+        if (replyBudget < kBareError) return;
+        e.value.resize(std::min(e.value.size(), replyBudget - kBareError));
+    }
+    send(c, e);
+}
+
+bool LobbyService::writeTo(Connection& c) {
+    while (!c.out.empty()) {
+        ssize_t n = ::send(c.fd.get(), c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+            drop(c, socketError("write"));
+            return false;
+        }
+        c.out.erase(c.out.begin(), c.out.begin() + n);
+    }
+    if (c.closing) drop(c, "");
+    return true;
+}
+
+void LobbyService::drop(Connection& c, const std::string& why) {
+    if (c.dead) return;
+    c.dead = true;
+    if (!why.empty()) Log::info("lobby service: connection closed: " + why);
+    if (c.user) {
+        users_.erase(c.user);
+        for (uint64_t lobby : table_.leaveAll(c.user)) notifyMembers(lobby, c.user);
+    }
+    c.fd.reset();
+}
+
+}  // namespace tp
