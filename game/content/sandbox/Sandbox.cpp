@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "game/chair/ChairControl.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
@@ -18,6 +19,7 @@
 #include "game/content/sandbox/ChallengeLabel.h"
 #include "game/content/sandbox/KeyHelp.h"
 #include "game/content/sandbox/LineCrossing.h"
+#include "game/content/sandbox/SandboxRebind.h"
 #include "game/content/sandbox/SandboxReset.h"
 
 namespace tetrapod {
@@ -54,6 +56,7 @@ void addHud(tp::World& world, const LevelRow& row) {
 
     tp::GameObject* input = world.createObject(SandboxReset::kObjectName);
     auto* reset = input->addComponent<SandboxReset>();
+    input->addComponent<SandboxRebind>();
 
     addPanel(world, *canvasObj, "HelpPanel", {0, 0}, {10, 8}, {840, 124}, {0, 0});
     addPanel(world, *canvasObj, "ReadoutPanel", {0, 1}, {10, -10}, {440, 40}, {0, 1});
@@ -94,13 +97,16 @@ void addHud(tp::World& world, const LevelRow& row) {
     }
 }
 
-bool parseType(const std::string& text, int& out) {
+// A whole number in 0..count-1, nothing else.
+bool parseIndex(const std::string& text, int count, int& out) {
     int v = -1;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v >= kChairTypeCount) return false;
+    if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v >= count) return false;
     out = v;
     return true;
 }
+
+bool parseType(const std::string& text, int& out) { return parseIndex(text, kChairTypeCount, out); }
 
 void followSeat(tp::World& world, tp::GameObject* chair) {
     tp::GameObject* cam = world.findRoot("Main Camera");
@@ -180,6 +186,22 @@ void Sandbox::install(tp::World& world, tp::Console& console) {
                                 tp::World& w = console.world();
                                 if (w.currentScene() != kSceneName) return std::string("not in the Sandbox scene");
                                 reset(w, "console");
+                                return std::string();
+                            });
+    console.registerCommand("rebind", "rebind K",
+                            "the next key pressed becomes chair key K (0-9: LBF LFF RFF RBF LBB LFB RFB RBB "
+                            "Ability1 Ability2); Escape cancels",
+                            [&console](const tp::Console::Args& a) {
+                                int key = -1;
+                                if (a.size() != 1 || !parseIndex(a[0], ChairControl::kKeyCount, key))
+                                    return std::string("key must be 0 to 9");
+                                tp::World& w = console.world();
+                                if (w.currentScene() != kSceneName) return std::string("not in the Sandbox scene");
+                                tp::GameObject* input = w.findRoot(SandboxReset::kObjectName);
+                                auto* rebind = input ? input->getComponent<SandboxRebind>() : nullptr;
+                                if (!rebind || !rebind->begin(key)) return std::string("no chair to rebind");
+                                console.reply(std::string("press the new key for ") +
+                                              ChairControl::keyActionNames()[size_t(key)] + " (Escape cancels)");
                                 return std::string();
                             });
 }

@@ -181,18 +181,26 @@ TEST(SandboxPlayground, KeyHelpFollowsTheLiveBindingsAndKeepsItsQuadsOtherwise) 
     p.frames(30);
     EXPECT_EQ(text->quadBuildCount(), builds) << "an unchanged help keeps its quads";
 
-    // A rebinding at run time: LFF (key 1) to K, through the controller's interactive rebinding.
-    MC_Control& c = p.controller();
-    c.ControlTrigger(false);
-    c.keyrebind(1);
-    ASSERT_TRUE(p.con().execute("press <Keyboard>/k"));
-    p.frames(2);
-    p.con().execute("release <Keyboard>/k");
-    p.frames(20);  // the rebinding's short wait for a better match
-    c.ControlTrigger(true);
-    p.frames(1);
+    // A rebinding at run time: LFF (key 1) to K, through the chair's interactive rebinding.
+    auto choose = [&](const char* key) {
+        ASSERT_TRUE(p.con().execute(std::string("press ") + key));
+        p.frames(2);
+        p.con().execute(std::string("release ") + key);
+        p.frames(20);  // the rebinding's short wait for a better match
+    };
+    ASSERT_TRUE(p.con().execute("rebind 1"));
+    EXPECT_FALSE(p.controller().ControlisOn) << "the chair's keys wait for the choice";
+    choose("<Keyboard>/k");
+    EXPECT_TRUE(p.controller().ControlisOn);
     EXPECT_NE(p.help().find("Legs forwards  Q K E R"), std::string::npos) << p.help();
     EXPECT_GT(text->quadBuildCount(), builds);
+    // Cancelled: nothing changes, and the chair answers again.
+    ASSERT_TRUE(p.con().execute("rebind 2"));
+    choose("<Keyboard>/escape");
+    EXPECT_TRUE(p.controller().ControlisOn);
+    EXPECT_NE(p.help().find("Legs forwards  Q K E R"), std::string::npos) << p.help();
+    for (const char* bad : {"rebind 10", "rebind -1", "rebind x", "rebind", "rebind 1 2"})
+        EXPECT_FALSE(p.con().execute(bad)) << bad;
 
     // Loaded from the record by the next chair: the stored K stays, and a stored swap shows too.
     auto kb = keybind::fromJson(ChairControl::defaultRemapping(8));
