@@ -6,8 +6,6 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
-#include "game/content/chairs/ChairBuilder.h"
-#include "game/content/sandbox/Sandbox.h"
 
 namespace tetrapod {
 
@@ -18,8 +16,7 @@ float overGround(tp::Vec3 a, tp::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.
 void ChairReadout::awake() { text_ = gameObject().getComponent<tp::Text>(); }
 
 void ChairReadout::fixedUpdate() {
-    tp::GameObject* chair = Sandbox::chair(world());
-    tp::GameObject* seat = chair ? chairSeat(*chair) : nullptr;
+    tp::GameObject* seat = chair_.seat(world());
     if (!seat) {
         seat_.reset();
         speed_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
+#include "game/content/sandbox/Sandbox.h"
 
 namespace tp {
 class GameObject;
@@ -33,6 +34,7 @@ public:
 
 private:
     tp::Ref<tp::Text> text_;
+    SandboxChair chair_;
     tp::Ref<tp::GameObject> seat_;
     tp::Vec3 last_{};
     float speed_ = 0, distance_ = 0;

@@ -24,7 +24,7 @@ void ChallengeLabel::lateUpdate() {
     if (cam && piece && c) {
         const tp::Vec3 at = piece->transform().position() + tp::Vec3{0, lift, 0};
         const tp::Vec3 screen = cam->worldToScreenPoint(at, w, h);
-        shown = screen.z > cam->nearClipPlane && screen.z < range;
+        shown = screen.z > nearest && screen.z < range;
         if (shown) {
             const float scale = c->scaleFor(w, h);
             tp::rectOf(gameObject()).anchoredPosition = {screen.x / scale, screen.y / scale};

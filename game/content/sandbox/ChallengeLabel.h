@@ -1,7 +1,8 @@
 #pragma once
 // A challenge's name on screen, held over its piece: each frame the label is
 // placed where the piece (raised by `lift`) appears in the main camera, and
-// left blank while the piece is behind the camera or farther than `range`.
+// left blank while the piece is behind the camera, nearer than `nearest` (the
+// chair is passing it and the name would sit on the chair) or farther than `range`.
 
 #include <string>
 
@@ -24,7 +25,8 @@ public:
     tp::Ref<tp::Canvas> canvas;  // the canvas the label lies on (its units)
     std::string label;
     float lift = 0.6f;           // metres above the piece's centre
-    float range = 40;            // metres from the camera
+    float nearest = 4;           // metres from the camera
+    float range = 40;
 
     void awake() override;
     void lateUpdate() override;

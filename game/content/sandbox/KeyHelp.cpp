@@ -8,8 +8,6 @@
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/MC_Control.h"
-#include "game/content/chairs/ChairBuilder.h"
-#include "game/content/sandbox/Sandbox.h"
 #include "game/content/sandbox/SandboxReset.h"
 
 namespace tetrapod {
@@ -53,11 +51,23 @@ void KeyHelp::awake() { text_ = gameObject().getComponent<tp::Text>(); }
 void KeyHelp::update() {
     tp::Text* text = text_.get();
     if (!text) return;
-    const ChairControl* chair = nullptr;
-    if (tp::GameObject* obj = Sandbox::chair(world()))
-        if (MC_Control* c = chairController(*obj)) chair = c->controls.get();
+    const MC_Control* c = chair_.controller(world());
+    const ChairControl* chair = c ? c->controls.get() : nullptr;
     const SandboxReset* r = reset.get();
-    std::string help = helpText(chair, r ? &r->resetAction() : nullptr);
+    const tp::InputAction* resetAction = r ? &r->resetAction() : nullptr;
+    std::string paths;
+    auto note = [&paths](const tp::InputAction& a) {
+        for (const tp::InputBinding& b : a.bindings()) (paths += b.effectivePath()) += '\n';
+        paths += '|';
+    };
+    if (chair)
+        for (int k = 0; k < ChairControl::kKeyCount; ++k) note(*chair->rebindableAction(k));
+    paths += '#';
+    if (resetAction) note(*resetAction);
+    if (written_ && paths == paths_) return;
+    paths_ = std::move(paths);
+    written_ = true;
+    std::string help = helpText(chair, resetAction);
     if (help != text->text()) text->setText(std::move(help));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/reflection.h"
 #include "engine/input/control_paths.h"
+#include "game/content/sandbox/Sandbox.h"
 
 namespace tp {
 class InputAction;
@@ -41,6 +42,11 @@ public:
 
 private:
     tp::Ref<tp::Text> text_;
+    SandboxChair chair_;
+    // Every binding path the text was written from: the text is only
+    // written again (control names looked up) when one of them changed.
+    std::string paths_;
+    bool written_ = false;
 };
 
 }  // namespace tetrapod

@@ -11,14 +11,11 @@
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
 #include "game/chair/MC_Control.h"
-#include "game/content/chairs/ChairBuilder.h"
-#include "game/content/sandbox/Sandbox.h"
 
 namespace tetrapod {
 
 void LineCrossing::fixedUpdate() {
-    tp::GameObject* chair = Sandbox::chair(world());
-    tp::GameObject* seat = chair ? chairSeat(*chair) : nullptr;
+    tp::GameObject* seat = chair_.seat(world());
     if (!seat) {
         seat_.reset();
         return;
@@ -32,7 +29,7 @@ void LineCrossing::fixedUpdate() {
         lastSide_ = local.z;
         return;
     }
-    const MC_Control* control = chairController(*chair);
+    const MC_Control* control = chair_.controller(world());
     if (!moved_ && control) {
         for (int32_t stack : control->legsStage) moved_ = moved_ || stack != 0;
         if (moved_) steps_ = 0;  // the clock starts with the first move

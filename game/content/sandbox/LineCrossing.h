@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/reflection.h"
+#include "game/content/sandbox/Sandbox.h"
 
 namespace tp {
 class GameObject;
@@ -42,6 +43,7 @@ public:
     static void reflect(tp::TypeBuilder<LineCrossing>& t);
 
 private:
+    SandboxChair chair_;
     tp::Ref<tp::GameObject> seat_;
     int64_t steps_ = 0;      // fixed steps since the chair spawned, or since its first move
     bool moved_ = false;

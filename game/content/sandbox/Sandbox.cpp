@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "game/chair/ChairControl.h"
+#include "game/chair/MC_Control.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
@@ -147,6 +148,29 @@ tp::GameObject* Sandbox::reset(tp::World& world, const char* by) {
 }
 
 tp::GameObject* Sandbox::chair(tp::World& world) { return world.findRoot(kChairName); }
+
+void SandboxChair::refresh(tp::World& world) {
+    if (chair_) return;
+    tp::GameObject* c = Sandbox::chair(world);
+    chair_ = c;
+    seat_ = c ? chairSeat(*c) : nullptr;
+    controller_ = c ? chairController(*c) : nullptr;
+}
+
+tp::GameObject* SandboxChair::chair(tp::World& world) {
+    refresh(world);
+    return chair_.get();
+}
+
+tp::GameObject* SandboxChair::seat(tp::World& world) {
+    refresh(world);
+    return seat_.get();
+}
+
+MC_Control* SandboxChair::controller(tp::World& world) {
+    refresh(world);
+    return controller_.get();
+}
 
 const LevelRow& Sandbox::level() {
     static const LevelRow* row = levelRow(kSceneName);

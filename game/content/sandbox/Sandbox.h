@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/handle.h"
+
 namespace tp {
 class World;
 class GameObject;
@@ -16,6 +18,22 @@ class Console;
 namespace tetrapod {
 
 struct LevelRow;
+class MC_Control;
+
+// The scene's chair, its seat and its controller for the interface's
+// per-frame readers: looked up by name only when the last chair is gone (a
+// respawn destroys it at once), not every frame.
+class SandboxChair {
+public:
+    tp::GameObject* chair(tp::World& world);
+    tp::GameObject* seat(tp::World& world);
+    MC_Control* controller(tp::World& world);
+
+private:
+    void refresh(tp::World& world);
+    tp::Ref<tp::GameObject> chair_, seat_;
+    tp::Ref<MC_Control> controller_;
+};
 
 class Sandbox {
 public:
