@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/net/snapshot_client.h"
+#include "engine/net/snapshot_host.h"
 #include "engine/net/snapshot_physics.h"
 #include "engine/net/snapshot_receiver.h"
 #include "engine/net/snapshot_sender.h"
@@ -33,6 +36,7 @@ struct Scene {
         hip->setAnchor({0, 0.15f, 0});
         GameObject* ball = body("Ball", {2, 0.5f, 0});
         ball->getComponent<RigidBody>()->setVelocity({1, 2, 0});
+        ball->getComponent<RigidBody>()->setDrag(1);  // comes to rest within seconds
         GameObject* board = body("Board", {0, 1.0f, 0.3f});
         auto* slide = board->addComponent<ConfigurableJoint>();
         slide->setConnectedBody(seat->getComponent<RigidBody>());
@@ -105,6 +109,69 @@ TEST(SnapshotPhysics, ADestroyedHostBodyKeepsItsLastPose) {
     set.readPoses(poses.data());
     EXPECT_EQ(capture.capture(set.layout(), poses.data(), frame), 1u);
     EXPECT_EQ(frame.bodies[2], ball);
+}
+
+// A host and two clients in one process, packets delayed by 50 ms each way.
+TEST(SnapshotPhysics, HostSendsAtItsRateAndClientsShowItsWorld) {
+    Scene host;
+    std::array<std::unique_ptr<Scene>, 2> clients{std::make_unique<Scene>(), std::make_unique<Scene>()};
+    const Vec3 lo{-16, -4, -16}, hi{16, 12, 16};
+    SnapshotBodySet hostSet(host.bodies, lo, hi);
+    struct Packet {
+        double at;
+        uint32_t to;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Packet> down, up;
+    double now = 0;
+    SnapshotSettings settings;
+    settings.arenaMin = lo, settings.arenaMax = hi;
+    SnapshotHost snapshots(hostSet, settings, [&](uint32_t c, const uint8_t* d, size_t n) {
+        down.push_back({now + 0.05, c, {d, d + n}});
+    });
+    ASSERT_TRUE(snapshots.error().empty()) << snapshots.error();
+    std::vector<std::unique_ptr<SnapshotBodySet>> sets;
+    std::vector<std::unique_ptr<SnapshotClient>> views;
+    for (uint32_t c = 0; c < 2; ++c) {
+        sets.push_back(std::make_unique<SnapshotBodySet>(clients[c]->bodies, lo, hi));
+        views.push_back(std::make_unique<SnapshotClient>(*sets[c], settings.sendRate, [&, c](const uint8_t* d, size_t n) {
+            up.push_back({now + 0.05, c + 1, {d, d + n}});
+        }));
+        snapshots.addClient(c + 1);
+    }
+    size_t firstBytes = 0, movingBytes = 0;
+    for (int frame = 0; frame < 300; ++frame, now += 1.0 / 60) {  // 5 s at 60 frames a second
+        if (frame % 3 == 0) host.step();  // the host's physics at its own pace
+        snapshots.update(1.0 / 60);
+        if (frame == 0) firstBytes = snapshots.lastSnapshotBytes();
+        if (frame == 30) movingBytes = snapshots.lastSnapshotBytes();
+        for (auto* q : {&down, &up})
+            for (size_t k = 0; k < q->size();) {
+                Packet& p = (*q)[k];
+                if (p.at > now) {
+                    ++k;
+                    continue;
+                }
+                if (q == &down) views[p.to - 1]->receive(p.bytes.data(), p.bytes.size(), now);
+                else snapshots.receiveAck(p.to, p.bytes.data(), p.bytes.size());
+                q->erase(q->begin() + long(k));
+            }
+        for (auto& v : views) v->show(now);
+        for (auto& c : clients) c->step();
+    }
+    EXPECT_NEAR(double(snapshots.ticks()), 150, 1);  // 30 a second
+    EXPECT_LT(movingBytes, firstBytes);  // deltas once acknowledged
+    for (auto& v : views) {
+        EXPECT_EQ(v->buffer().underruns(), 0u);
+        EXPECT_EQ(v->receiver().refused(), 0u);
+    }
+    // Settled by now: every copy where the host has its body.
+    for (auto& c : clients)
+        for (size_t i = 0; i < host.bodies.size(); ++i) {
+            EXPECT_LT(distance(c->bodies[i]->transform().position(), host.bodies[i]->transform().position()), 0.01f) << i;
+            EXPECT_TRUE(c->bodies[i]->isKinematic());
+        }
+    snapshots.receiveAck(9, nullptr, 0);  // a stranger: logged and dropped
 }
 
 }  // namespace
