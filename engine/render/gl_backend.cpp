@@ -435,7 +435,7 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
     setColour(prog.loc("uLightColor"), lc);
     setColour(prog.loc("uAmbientSky"), rs.ambientSky.toLinear());
     setColour(prog.loc("uAmbientGround"), rs.ambientGround.toLinear());
-    Color rim = rs.skyColor.toLinear();
+    Color rim = rs.ambientSky.toLinear();
     setColour(prog.loc("uRimColor"), rim);
     setColour(prog.loc("uFogColor"), rs.horizonColor.toLinear());
     float fogStart = std::isfinite(rs.fogStart) ? std::max(rs.fogStart, 0.0f) : 0.0f;

@@ -49,6 +49,9 @@ public:
 
     bool castShadows = true;
     bool receiveShadows = true;
+    // Darkens the ambient light of surfaces it comes near (a moving body);
+    // static geometry whose occlusion is baked into its neighbours has it off.
+    bool contactShadows = true;
 
     void onEnable() override;
     void onDisable() override;

@@ -149,7 +149,8 @@ void RenderQueue::build(World& world, float aspect) {
             ++objectCount;
         }
         // Static geometry has its occlusion baked; what is left moves (or may).
-        if (caster && m->occlusion.empty() && r->primitive() != Primitive::Plane && radius < kMaxOccluderRadius) {
+        if (caster && r->contactShadows && m->occlusion.empty() && r->primitive() != Primitive::Plane &&
+            radius < kMaxOccluderRadius) {
             Vec3 half = (hi - lo) * 0.5f;
             float ro = occluderRadius({half.x * std::fabs(s.x), half.y * std::fabs(s.y), half.z * std::fabs(s.z)});
             near.push_back({camera ? distance(centre, eye) : 0.0f, ContactOccluder{centre, ro}});

@@ -202,7 +202,7 @@ void main() {
 #if QUALITY >= 2
     // Rim light: silhouettes catch the sky, so a body reads against any background.
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    colour += uRimColor * (rim * 0.22 * ambientOcc);
+    colour += uRimColor * (rim * 0.3 * ambientOcc);
 #endif
     fragColor = vec4(toDisplay(mix(filmic(colour * uExposure), uFogColor, fog)), vColor.a);
 }

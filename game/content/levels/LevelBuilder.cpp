@@ -11,10 +11,12 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/ambient_occlusion.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 #include "game/arena/StoneBallA.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairSounds.h"
@@ -26,7 +28,6 @@ namespace {
 using tp::Vec3;
 
 constexpr float kPlaneMeshSize = 10;     // the Plane primitive's width at scale 1
-constexpr float kTileLift = 0.003f;      // checker just above the ground, so the two never fight for depth
 
 const char* kindName(PieceKind kind) {
     switch (kind) {
@@ -98,6 +99,10 @@ public:
                      " and trigger height");
         }
         const CameraHint& c = row_.camera;
+        const LevelLook& look = row_.look;
+        if (!std::isfinite(look.fogStart) || !std::isfinite(look.fogEnd) || look.fogStart < 0 ||
+            look.fogEnd <= look.fogStart)
+            fail(level() + ", look: fog needs 0 <= start < end, finite");
         if (!finite(c.position) || !std::isfinite(c.vertical) || c.vertical < 0 || c.vertical > 1)
             fail(level() + ", camera: position must be finite and vertical within 0..1");
         for (const tp::Orbit& o : c.orbits)
@@ -149,29 +154,6 @@ private:
     const tp::LayerTable& layers_;
 };
 
-// The darker half of a checker over a plane as one mesh (one draw call).
-std::shared_ptr<tp::Mesh> checkerTiles(const std::string& name, Vec3 size, float tile) {
-    auto m = std::make_shared<tp::Mesh>();
-    m->name = name;
-    const float halfX = size.x / 2, halfZ = size.z / 2;
-    const int nx = int(size.x / tile), nz = int(size.z / tile);
-    for (int i = 0; i < nx; ++i) {
-        for (int k = 0; k < nz; ++k) {
-            if ((i + k) % 2) continue;
-            const float x0 = -halfX + float(i) * tile, z0 = -halfZ + float(k) * tile;
-            const auto base = uint32_t(m->positions.size());
-            for (Vec3 p : {Vec3{x0, 0, z0}, Vec3{x0 + tile, 0, z0}, Vec3{x0 + tile, 0, z0 + tile},
-                           Vec3{x0, 0, z0 + tile}}) {
-                m->positions.push_back(p);
-                m->normals.push_back(Vec3::up());
-            }
-            // Wound so that (b-a) x (c-a) points up.
-            m->indices.insert(m->indices.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
-        }
-    }
-    return m;
-}
-
 tp::Quat rotationOf(Vec3 euler) {
     return euler == Vec3::zero() ? tp::Quat::identity() : tp::Quat::euler(euler);
 }
@@ -183,13 +165,22 @@ void applyMaterial(tp::Collider& c, const PhysicsMaterial& m) {
     if (c.bounciness() != m.bounciness) c.setBounciness(m.bounciness);
 }
 
-void addLook(tp::GameObject& parent, tp::Primitive shape, Vec3 scale, const LevelPiece& p) {
+tp::MeshRenderer* addLook(tp::GameObject& parent, tp::Primitive shape, Vec3 scale, const LevelPiece& p) {
     tp::GameObject* look = parent.world().createObject("Look", &parent);
     look->transform().setLocalScale(scale);
-    look->addComponent<tp::MeshRenderer>(shape, p.color)->castShadows = p.castShadows;
+    tp::Material m{.name = "piece", .color = p.color};
+    if (p.tile > 0) {  // checker tiles drawn by the shader, in the plane's own draw
+        m.pattern = tp::MaterialPattern::Checker;
+        m.patternColor = p.tileColor;
+        m.patternScale = 1 / p.tile;
+    }
+    auto* r = look->addComponent<tp::MeshRenderer>(shape, m);
+    r->castShadows = p.castShadows;
+    return r;
 }
 
-void buildPiece(tp::World& world, const LevelRow& row, const LevelPiece& p, int layer) {
+// Returns the piece's renderer.
+tp::MeshRenderer* buildPiece(tp::World& world, const LevelPiece& p, int layer) {
     tp::GameObject* obj = world.createObject(p.name);
     if (*p.tag) obj->setTag(p.tag);
     obj->setLayer(layer);
@@ -199,27 +190,21 @@ void buildPiece(tp::World& world, const LevelRow& row, const LevelPiece& p, int 
         body->setMass(p.mass);
         body->setAngularDrag(p.angularDrag);
     }
+    tp::MeshRenderer* look = nullptr;
     switch (p.kind) {
         case PieceKind::Plane: {
             applyMaterial(*obj->addComponent<tp::PlaneCollider>(), p.material);
-            addLook(*obj, tp::Primitive::Plane, Vec3{p.size.x / kPlaneMeshSize, 1, p.size.z / kPlaneMeshSize}, p);
-            if (p.tile > 0) {
-                tp::GameObject* tiles = world.createObject("Tiles", obj);
-                tiles->transform().setLocalPosition(Vec3{0, kTileLift, 0});
-                auto mesh = checkerTiles(std::string(row.name) + "Checker", p.size, p.tile);
-                tiles->addComponent<tp::MeshRenderer>(std::shared_ptr<const tp::Mesh>(mesh), p.tileColor)->castShadows =
-                    p.castShadows;
-            }
+            look = addLook(*obj, tp::Primitive::Plane, Vec3{p.size.x / kPlaneMeshSize, 1, p.size.z / kPlaneMeshSize}, p);
             break;
         }
         case PieceKind::Ball: {
             auto* sphere = obj->addComponent<tp::SphereCollider>();
             sphere->setRadius(p.size.x / 2);
             applyMaterial(*sphere, p.material);
-            addLook(*obj, tp::Primitive::Sphere, Vec3::one() * p.size.x, p);
+            look = addLook(*obj, tp::Primitive::Sphere, Vec3::one() * p.size.x, p);
             break;
         }
-        case PieceKind::Marking: addLook(*obj, p.shape, *shapeScale(p.shape, p.size), p); break;
+        case PieceKind::Marking: look = addLook(*obj, p.shape, *shapeScale(p.shape, p.size), p); break;
         case PieceKind::Line: addLook(*obj, tp::Primitive::Box, p.size, p); break;
         case PieceKind::Box:
         case PieceKind::Ramp:
@@ -227,7 +212,7 @@ void buildPiece(tp::World& world, const LevelRow& row, const LevelPiece& p, int 
             auto* box = obj->addComponent<tp::BoxCollider>();
             box->setSize(p.size);
             applyMaterial(*box, p.material);
-            addLook(*obj, tp::Primitive::Box, p.size, p);
+            look = addLook(*obj, tp::Primitive::Box, p.size, p);
             break;
         }
     }
@@ -236,6 +221,7 @@ void buildPiece(tp::World& world, const LevelRow& row, const LevelPiece& p, int 
         knock->isbottom = true;
         knock->clip = stoneKnockClip();
     }
+    return look;
 }
 
 void buildCamera(tp::World& world, const CameraHint& hint) {
@@ -259,7 +245,19 @@ void buildLevel(tp::World& world, const LevelRow& row) {
     pw.setGravity(row.gravity);
     pw.setSolverIterations(row.solverIterations);
 
-    for (const LevelPiece& p : row.pieces) buildPiece(world, row, p, pw.layers().find(p.layer));
+    // Static pieces get their ambient occlusion baked (moving ones darken
+    // their surroundings as they go).
+    std::vector<tp::MeshRenderer*> statics;
+    for (const LevelPiece& p : row.pieces)
+        if (tp::MeshRenderer* look = buildPiece(world, p, pw.layers().find(p.layer)); look && p.mass == 0)
+            statics.push_back(look);
+    tp::RenderSettings& look = tp::RenderSettings::of(world);
+    look.skyColor = row.look.sky;
+    look.horizonColor = row.look.horizon;
+    look.ambientSky = row.look.ambientSky;
+    look.ambientGround = row.look.ambientGround;
+    look.fogStart = row.look.fogStart;
+    look.fogEnd = row.look.fogEnd;
     for (const LevelLight& l : row.lights) {
         tp::GameObject* obj = world.createObject(l.name);
         obj->transform().setRotation(rotationOf(l.rotation));
@@ -287,8 +285,9 @@ void buildLevel(tp::World& world, const LevelRow& row) {
         tp::GameObject* pad = world.createObject("Pad", goal);
         pad->transform().setLocalPosition(Vec3{0, -g->size.y / 2, 0});
         pad->transform().setLocalScale(g->size);
-        pad->addComponent<tp::MeshRenderer>(tp::Primitive::Box, g->color);
+        statics.push_back(pad->addComponent<tp::MeshRenderer>(tp::Primitive::Box, g->color));
     }
+    tp::bakeAmbientOcclusion(statics);
     buildCamera(world, row.camera);
 }
 

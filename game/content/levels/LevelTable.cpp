@@ -116,6 +116,10 @@ LevelRow sandbox() {
         .start = {.position = {0, 0, 0}, .facing = 0},
         // From behind and a little above, with the horizon in view.
         .camera = {.position = {0, 2.5f, -3}, .orbits = {{{2.4f, 3.2f}, {1.3f, 3.4f}, {0.35f, 3.0f}}}, .vertical = 0.5f},
+        // A warm late afternoon: deep blue overhead, a sunlit haze low down.
+        .look = {.sky = Color::hex(0x3d74c0), .horizon = Color::hex(0xe8dcc8),
+                 .ambientSky = Color(0.50f, 0.57f, 0.70f), .ambientGround = Color(0.40f, 0.35f, 0.28f),
+                 .fogStart = 30, .fogEnd = 150},
     };
     // Trees around the yard and hills on the horizon: drawn only.
     struct Tree {

@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/color.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_settings.h"
 
 namespace tetrapod {
 
@@ -96,6 +97,17 @@ struct CameraHint {
     float vertical = 0.5f;          // 0 bottom .. 1 top
 };
 
+// The scene's mood: sky gradient, distance fog (towards the horizon colour)
+// and the ambient light from above and below. Colours as seen (hex codes).
+struct LevelLook {
+    tp::Color sky = tp::RenderSettings{}.skyColor;          // overhead
+    tp::Color horizon = tp::RenderSettings{}.horizonColor;  // and the fog
+    tp::Color ambientSky = tp::RenderSettings{}.ambientSky;
+    tp::Color ambientGround = tp::RenderSettings{}.ambientGround;
+    float fogStart = tp::RenderSettings{}.fogStart;         // metres from the camera
+    float fogEnd = tp::RenderSettings{}.fogEnd;
+};
+
 struct LevelRow {
     const char* name = "";
     tp::Vec3 gravity{0, -9.81f, 0};
@@ -106,6 +118,7 @@ struct LevelRow {
     std::vector<SavePointMark> savePoints{};
     std::optional<GoalPad> goal{};
     CameraHint camera{};
+    LevelLook look{};
 };
 
 // Every level, in table order.

@@ -92,10 +92,15 @@ TEST(LevelBuilder, RowBecomesBodiesThatBehaveAsWritten) {
     EXPECT_NE(pebble.getComponent<StoneBallA>(), nullptr) << "a stone knocks";
     EXPECT_FLOAT_EQ(pebble.getComponent<tp::SphereCollider>()->radius(), 0.15f) << "size is the diameter";
     EXPECT_FLOAT_EQ(w.object("Floor").getComponent<tp::PlaneCollider>()->friction(), 0.8f);
-    // A 20 m floor in 2 m tiles: half of the 100 tiles are drawn dark, four corners each.
-    tp::GameObject* tiles = w.object("Floor").find("Tiles");
-    ASSERT_NE(tiles, nullptr);
-    EXPECT_EQ(tiles->getComponent<tp::MeshRenderer>()->mesh()->positions.size(), 50u * 4);
+    // 2 m tiles: a checker the floor's own material draws, half a cell per metre.
+    const tp::Material& floorLook = w.object("Floor").find("Look")->getComponent<tp::MeshRenderer>()->material();
+    EXPECT_EQ(floorLook.pattern, tp::MaterialPattern::Checker);
+    EXPECT_FLOAT_EQ(floorLook.patternScale, 0.5f);
+    // The floor carries occlusion baked from the static pieces; the moving
+    // pebble darkens what it nears as it goes, the static ledge does not.
+    EXPECT_FALSE(w.object("Floor").find("Look")->getComponent<tp::MeshRenderer>()->mesh()->occlusion.empty());
+    EXPECT_TRUE(pebble.find("Look")->getComponent<tp::MeshRenderer>()->contactShadows);
+    EXPECT_FALSE(w.object("Ledge").find("Look")->getComponent<tp::MeshRenderer>()->contactShadows);
 
     const Vec3 pebbleStart = pebble.transform().position();
     w.seconds(3);
@@ -157,6 +162,7 @@ TEST(LevelBuilder, BadRowIsRefusedWholeNamingThePiece) {
         {[](LevelRow& r) { r.pieces[6].mass = 1; }, "piece 'Finish' (line): only boxes and balls may have a mass"},
         {[](LevelRow& r) { r.pieces[6].size.z = 0; }, "piece 'Finish' (line): size must be positive"},
         {[](LevelRow& r) { r.pieces[6].label = nullptr; }, "piece 'Finish' (line): label is missing"},
+        {[](LevelRow& r) { r.look.fogEnd = r.look.fogStart; }, "look: fog"},
     };
     for (const Case& c : cases) {
         LevelWorld w;
