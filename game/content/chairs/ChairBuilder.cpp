@@ -53,7 +53,8 @@ tp::RigidBody* addBody(tp::GameObject& obj, float mass, int group, bool ccd) {
     return body;
 }
 
-tp::ConfigurableJoint* addDrivenJoint(tp::GameObject& obj, tp::RigidBody* connected, const tp::JointDrive& drive) {
+tp::ConfigurableJoint* addDrivenJoint(tp::GameObject& obj, tp::RigidBody* connected, const tp::JointDrive& drive,
+                                      float speedCap) {
     auto* j = obj.addComponent<tp::ConfigurableJoint>();
     j->setConnectedBody(connected);
     j->setAnchor(Vec3::zero());
@@ -62,6 +63,7 @@ tp::ConfigurableJoint* addDrivenJoint(tp::GameObject& obj, tp::RigidBody* connec
     j->setSecondaryAxis(Vec3::up());
     j->angularXDrive = drive;
     j->angularYZDrive = drive;
+    j->maxDriveSpeed = speedCap;
     return j;
 }
 
@@ -166,7 +168,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         upper->transform().setLocalPosition(hips[k]);
         addBody(*upper, rig.segmentMass, group, true);
         addSegmentShape(*upper, rig.upperLength, rig.legRadius, rig.footFriction, rig.legColor);
-        ctl->legs[size_t(2 * k)] = addDrivenJoint(*upper, hipBody, rig.legDrive);
+        ctl->legs[size_t(2 * k)] = addDrivenJoint(*upper, hipBody, rig.legDrive, rig.legSpeedCap);
         addLegLink(*upper, false);
 
         tp::GameObject* lower = world.createObject(n + "Lower", rigObj);
@@ -174,7 +176,8 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         lower->transform().setLocalPosition(hips[k] - Vec3{0, rig.upperLength, 0});
         auto* lowerBody = addBody(*lower, rig.segmentMass, group, true);
         addSegmentShape(*lower, rig.lowerLength, rig.legRadius, rig.footFriction, rig.legColor);
-        ctl->legs[size_t(2 * k + 1)] = addDrivenJoint(*lower, upper->getComponent<tp::RigidBody>(), rig.legDrive);
+        ctl->legs[size_t(2 * k + 1)] = addDrivenJoint(*lower, upper->getComponent<tp::RigidBody>(), rig.legDrive,
+                                                      rig.legSpeedCap);
         addLegLink(*lower, true);
         lowers.push_back(lower);
 

@@ -34,7 +34,7 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
     // 1: the school chair, blue plastic shell on thin splayed steel legs: light and quick.
     {"SchoolChair", 1, {0.42f, 0.04f, 0.42f}, 3.0f, 15.0f, -0.04f, -0.04f, 0.3f, 0.3f, 0.025f, 0.25f, 0.8f,
      legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.4f,
-     Color::hex(0x2F6FD0), Color::hex(0x9AA3AD), Color::hex(0x1E4E9A), RigExtra::None},
+     Color::hex(0x2F6FD0), Color::hex(0x9AA3AD), Color::hex(0x1E4E9A), RigExtra::None, 8},
     // 2: the dining chair, dark walnut with a tall back: tall, heavy legs, long strides.
     {"DiningChair", 2, {0.46f, 0.05f, 0.46f}, 5.0f, 15.0f, 0.03f, 0.03f, 0.34f, 0.34f, 0.03f, 0.35f, 0.8f,
      legDrive(100), kRest, forwardPose(17), backwardPose(17), 500, 0, 0.6f,
@@ -43,16 +43,16 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
     // turn; two boards slide down under it.
     {"Bench", 3, {1.1f, 0.05f, 0.38f}, 6.0f, 15.0f, 0.04f, 0.03f, 0.27f, 0.27f, 0.03f, 0.3f, 0.8f,
      legDrive(100), kRest, forwardPose(20), backwardPose(20), 600, 0, 0.0f,
-     Color::hex(0x3F8A4A), Color::hex(0x2B2B2B), Color::hex(0x6FB46F), RigExtra::Sliders},
+     Color::hex(0x3F8A4A), Color::hex(0x2B2B2B), Color::hex(0x6FB46F), RigExtra::Sliders, 12},
     // 4: the sofa, a heavy red cushion low on short stout legs: slow and steady.
     {"Sofa", 4, {0.9f, 0.2f, 0.6f}, 9.0f, 15.0f, 0.04f, 0.04f, 0.12f, 0.12f, 0.04f, 0.5f, 0.8f,
      legDrive(150), kRest, forwardPose(25), backwardPose(25), 500, 0, 0.35f,
-     Color::hex(0xC0392B), Color::hex(0x4A2A1A), Color::hex(0xE57368), RigExtra::None},
+     Color::hex(0xC0392B), Color::hex(0x4A2A1A), Color::hex(0xE57368), RigExtra::None, 8},
     // 5: the leisure chair, orange canvas on a wide, low, splayed frame: it
     // rocks least of all (the most seat drag), and shuffles quickly.
     {"LeisureChair", 5, {0.55f, 0.06f, 0.55f}, 4.5f, 25.0f, -0.05f, -0.05f, 0.25f, 0.25f, 0.03f, 0.3f, 0.8f,
      legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.5f,
-     Color::hex(0xE67E22), Color::hex(0xD9D2C5), Color::hex(0xF5B041), RigExtra::None},
+     Color::hex(0xE67E22), Color::hex(0xD9D2C5), Color::hex(0xF5B041), RigExtra::None, 8},
     // 6: the child chair, small and light, yellow with pink legs; turns on the spot.
     {"ChildChair", 6, {0.3f, 0.04f, 0.3f}, 1.6f, 15.0f, 0.03f, 0.03f, 0.16f, 0.16f, 0.02f, 0.1f, 0.8f,
      legDrive(20), kRest, forwardPose(25), backwardPose(25), 500, -400, 0.25f,

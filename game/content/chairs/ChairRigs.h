@@ -41,6 +41,10 @@ struct ChairRig {
     float backrestHeight;
     tp::Color seatColor, legColor, trimColor;
     RigExtra extra;
+    // Fastest a leg joint's drive may turn it (rad/s): a leg swung back onto
+    // the ground at full torque pushes the chair up no faster than its foot
+    // moves, so this is what keeps a released pose from hurling the chair.
+    float legSpeedCap = 6.0f;
 };
 
 // The rig of a chair type, 0 to 7; out-of-range types give chair type 0's rig.

@@ -81,13 +81,12 @@ inline Motion drive(ChairWorld& w, tp::GameObject& chair, const Pattern& pattern
     return m;
 }
 
-// Spawns a chair lying on its side (rolled onto its left side) or on its back
-// (tipped over backwards, backrest down), resting on the ground.
-inline tp::GameObject* spawnLying(ChairWorld& w, int type, bool onBack) {
-    tp::Quat lie = onBack ? tp::Quat::axisAngle(tp::Vec3::right(), -90) : tp::Quat::axisAngle(tp::Vec3::forward(), 90);
-    tp::GameObject* chair = tetrapod::spawnChair(w.world, type, {0, 0.6f, 0});
-    chair->transform().setLocalRotation(lie);
-    w.frames(120);  // lands and settles
+// Spawns a chair turned by `pose` (lying on a side or on its back) a little
+// above the ground and lets it fall and settle there.
+inline tp::GameObject* spawnLying(ChairWorld& w, int type, tp::Quat pose) {
+    tp::GameObject* chair = tetrapod::spawnChair(w.world, type, {0, 0.7f, 0});
+    chair->transform().setLocalRotation(pose);
+    w.frames(120);
     return chair;
 }
 

@@ -51,8 +51,7 @@ TEST_P(Gait, ScriptWalksTheChairTwoMetresForwards) {
     std::printf("chair type %d: %.2f m (ends at x %.2f, z %.2f), upright %.2f\n", type, r.distance, r.x, r.z,
                 r.upright);
     RecordProperty("distance", std::to_string(r.distance));
-    EXPECT_GE(r.distance, 2.0f);
-    EXPECT_GT(r.z, 0.7f * r.distance) << "forwards, not backwards or off to a side";
+    EXPECT_GE(r.z, 2.0f) << "two metres forwards (the chair starts facing +z)";
     EXPECT_GT(r.upright, 0.8f) << "on its feet";
 }
 
