@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -9,6 +10,14 @@
 
 namespace tp {
 namespace {
+
+// In double precision: float acos near 1 is only good to about 0.04°.
+double angleDegrees(Quat a, Quat b) {
+    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w) /
+                     std::sqrt((double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w) *
+                               (double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w));
+    return 2 * std::atan2(std::sqrt(std::max(0.0, 1 - d * d)), std::min(d, 1.0)) * 180 / 3.14159265358979323846;
+}
 
 Quat randomRotation(std::mt19937& rng) {
     std::normal_distribution<float> n;
@@ -90,7 +99,7 @@ TEST(PositionQuantizer, RefusesNonFinitePositionsAndBadVolumes) {
 
 TEST(RotationCode, StaysWithinAFifthOfADegreeAndBothSignsShareACode) {
     std::mt19937 rng(11);
-    float worst = 0;
+    double worst = 0;
     for (int i = 0; i < 200000; ++i) {
         const Quat q = randomRotation(rng);
         RotationCode c, neg;
@@ -98,15 +107,15 @@ TEST(RotationCode, StaysWithinAFifthOfADegreeAndBothSignsShareACode) {
         ASSERT_TRUE(encodeRotation(Quat{-q.x, -q.y, -q.z, -q.w}, neg));
         ASSERT_EQ(c, neg);
         ASSERT_TRUE(validRotation(c));
-        worst = std::max(worst, Quat::angle(q, decodeRotation(c)));
+        worst = std::max(worst, angleDegrees(q, decodeRotation(c)));
     }
-    EXPECT_LE(worst, 0.2f);
+    EXPECT_LE(worst, 0.2);
     // Near-identity and axis-aligned rotations, where the largest component ties.
     for (Quat q : {Quat::identity(), Quat{0.5f, 0.5f, 0.5f, 0.5f}, Quat{0.70710678f, 0, 0, 0.70710678f},
                    Quat{0, 1, 0, 0}, Quat::axisAngle({0, 1, 0}, 179.99f)}) {
         RotationCode c;
         ASSERT_TRUE(encodeRotation(q, c));
-        EXPECT_LE(Quat::angle(q, decodeRotation(c)), 0.2f);
+        EXPECT_LE(angleDegrees(q, decodeRotation(c)), 0.2);
     }
 }
 
