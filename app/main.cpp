@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     tp::RuntimeOptions options;
     int exitCode = 0;
-    if (auto message = tp::RuntimeOptions::parse(argc, argv, options, exitCode)) {
+    if (auto message = tp::RuntimeOptions::parse(argc, argv, options, exitCode, tetrapod::gameOptions())) {
         std::fputs(message->c_str(), exitCode ? stderr : stdout);
         return exitCode;
     }

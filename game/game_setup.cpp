@@ -7,9 +7,21 @@
 #include "game/menu/Translation.h"
 #include "game/net/LeaderBoard.h"
 #include "game/content/PhysicsLayers.h"
+#include "game/content/chairs/ChairRigs.h"
 #include "game/content/sandbox/Sandbox.h"
 
 namespace tetrapod {
+
+std::vector<tp::HostOption> gameOptions() {
+    return {{"--chair", "N", "the Sandbox's chair type (0-7)", [](const std::string& value) {
+                 std::string error;
+                 // Reads into a copy: checking must not pick the chair before a world exists.
+                 const int before = Sandbox::chairType;
+                 const bool good = Sandbox::parseOptions({"--chair", value}, error);
+                 Sandbox::chairType = before;
+                 return good ? std::string() : "--chair expects a chair type from 0 to " + std::to_string(kChairTypeCount - 1) + ", got '" + value + "'";
+             }}};
+}
 
 void registerGame(tp::Runtime& runtime) {
     // The game's process-wide holders belong to this runtime's world: reset

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -37,7 +38,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (!options_.events.empty()) {
         eventFile_ = options_.events == "-" ? stdout : std::fopen(options_.events.c_str(), "w");
         if (!eventFile_) {
-            std::fprintf(stderr, "error: cannot write the event stream to %s\n", options_.events.c_str());
+            startError_ = "cannot write the event stream to " + options_.events;
         } else {
             eventSink_ = EventStream::addSink(EventStream::fileSink(eventFile_));
             // Every log line reaches the stream too.
@@ -69,10 +70,12 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         Application::setPlatform(RuntimePlatform::Headless);
     } else {
         window_ = std::make_shared<SdlWindow>();
-        if (window_->open("tetrapod")) {
+        if (window_->open("tetrapod", options_.offscreen)) {
             Application::setDisplay(window_);
         } else {
-            Log::warning("running without a window");
+            if (startError_.empty())
+                startError_ = window_->error() +
+                              ": run with --headless for no window, or --offscreen for one that shows nowhere";
             window_.reset();
         }
     }
@@ -130,6 +133,8 @@ void Runtime::start() {
     lastCounter_ = SDL_GetPerformanceCounter();
 }
 
+bool Runtime::unattended() const { return options_.headless || (window_ && window_->invisible()); }
+
 void Runtime::runOneFrame() {
     WorldScope scope(*world_);  // device events reach this runtime's world
     if (!EventPump::poll()) Application::quit();
@@ -145,12 +150,18 @@ void Runtime::runOneFrame() {
             dt += float(double(after - now) / double(SDL_GetPerformanceFrequency()));
             lastCounter_ = after;
         }
+        // "seconds S" advances exactly S: the frame that reaches it is cut short.
+        dt = float(std::min(double(dt), console_->advanceBudget()));
     }
     world_->runFrame(dt);
     if (window_) window_->present();
 }
 
 int Runtime::run() {
+    if (!startError_.empty()) {
+        std::fprintf(stderr, "error: %s\n", startError_.c_str());
+        return kExitCannotStart;
+    }
     start();
     auto done = [this] {
         return console_->quitRequested() || world_->quitRequested() || Application::quitRequested();
@@ -160,18 +171,18 @@ int Runtime::run() {
 
     if (!options_.script.empty()) console_->runScript(options_.script);
 
-    bool interactiveStdin = options_.stdinConsole || (options_.headless && options_.script.empty() && options_.frames < 0);
+    bool interactiveStdin = options_.stdinConsole || (unattended() && options_.script.empty() && options_.frames < 0);
     if (!done() && interactiveStdin) {
         std::string line;
         while (!done() && std::getline(std::cin, line)) console_->execute(line);
-    } else if (!done() && (options_.script.empty() || options_.keepRunning || !options_.headless)) {
+    } else if (!done() && (options_.script.empty() || options_.keepRunning || !unattended())) {
         while (!done() && !limitReached()) {
             runOneFrame();
             ++frames;
         }
     }
     EventStream::emit("quit", {{"errors", console_->errorCount()}});
-    return console_->errorCount() > 0 ? 1 : 0;
+    return console_->errorCount() > 0 ? kExitCommandFailed : kExitOk;
 }
 
 }  // namespace tp

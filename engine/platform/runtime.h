@@ -28,8 +28,17 @@ public:
     // The scene loaded at start when --scene is not given (none: an empty world).
     void setDefaultScene(std::string name) { defaultScene_ = std::move(name); }
 
-    // Runs until quit; returns the process exit code (1 when a console command failed).
+    // Runs until quit; returns the process exit code (1 when a console command
+    // failed). A runtime that cannot start (startError()) runs nothing and
+    // returns kExitCannotStart.
     int run();
+    // Why the program cannot run as asked (no display without --headless, an
+    // event stream that cannot be written); "" when it can. The runtime still
+    // works without its window or stream, for hosts that check for themselves.
+    const std::string& startError() const { return startError_; }
+    // Runs without anyone watching: headless, or in a window that shows
+    // nowhere. It ends when its script does, as a headless run.
+    bool unattended() const;
     // One frame: events, the world's frame, presentation.
     void runOneFrame();
 
@@ -42,6 +51,7 @@ private:
     std::unique_ptr<Console> console_;
     std::shared_ptr<SdlWindow> window_;
     std::string defaultScene_;
+    std::string startError_;
     int eventSink_ = 0;
     FILE* eventFile_ = nullptr;
     uint64_t lastCounter_ = 0;

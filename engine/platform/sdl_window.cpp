@@ -12,10 +12,28 @@ SdlWindow::~SdlWindow() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool SdlWindow::open(const char* title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::error(std::string("cannot start video: ") + SDL_GetError());
+namespace {
+bool isInvisibleDriver(const std::string& d) { return d == "offscreen" || d == "dummy"; }
+}  // namespace
+
+bool SdlWindow::invisible() const { return isInvisibleDriver(videoDriver()); }
+
+bool SdlWindow::open(const char* title, bool offscreen) {
+    auto fail = [this](std::string why) {
+        error_ = std::move(why);  // the owner decides how to report it
         return false;
+    };
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a later window chooses afresh
+    if (!started) return fail(std::string("no display (") + SDL_GetError() + ")");
+    // Without a display SDL falls back to a driver whose window shows nowhere;
+    // a player would wait for a window that never comes.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string driver = videoDriver();
+    if (isInvisibleDriver(driver) && !offscreen && !(asked && driver == asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail("no display (only SDL's " + driver + " driver is available)");
     }
     // OpenGL 3.3 core; OpenGL ES 3.0 (what phones offer) when asked for with
     // TETRAPOD_GL=es or when no core context can be made. The renderer speaks
@@ -32,20 +50,14 @@ bool SdlWindow::open(const char* title) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!window_) {
-        Log::error(std::string("cannot open a window: ") + SDL_GetError());
-        return false;
-    }
+    if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_ && !es) {
         Log::warning(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + "), trying OpenGL ES 3.0");
         request(true);
         gl_ = SDL_GL_CreateContext(window_);
     }
-    if (!gl_) {
-        Log::error(std::string("cannot create an OpenGL context: ") + SDL_GetError());
-        return false;
-    }
+    if (!gl_) return fail(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     // Pace frames with the display: adaptive vsync where offered, else plain.
     vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     width_ = 1280;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "engine/core/application.h"
 
 namespace tp {
@@ -12,8 +14,14 @@ class SdlWindow : public DisplayBackend {
 public:
     SdlWindow() = default;
     ~SdlWindow() override;
-    // Opens a 1280 x 720 window; false (with the reason logged) if it cannot.
-    bool open(const char* title);
+    // Opens a 1280 x 720 window; false if it cannot (error() tells why). SDL's
+    // offscreen and dummy drivers open invisible windows: they are used only
+    // when asked for (`offscreen`, or SDL_VIDEODRIVER naming them), never as
+    // a silent stand-in for a missing display.
+    bool open(const char* title, bool offscreen = false);
+    const std::string& error() const { return error_; }
+    // The window shows nowhere (offscreen or dummy driver).
+    bool invisible() const;
     void present();
     SDL_Window* handle() const { return window_; }
     SDL_GLContext glContext() const { return gl_; }
@@ -31,6 +39,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     bool vsync_ = false;
+    std::string error_;
 };
 
 }  // namespace tp
