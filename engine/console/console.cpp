@@ -98,6 +98,12 @@ void Console::registerCommand(const std::string& name, const std::string& usage,
     commands_[name] = {usage, help, std::move(handler)};
 }
 
+std::vector<std::string> Console::commandNames() const {
+    std::vector<std::string> out;
+    for (auto& [name, c] : commands_) out.push_back(name);
+    return out;
+}
+
 Console::Args Console::tokenize(const std::string& line, std::string& error) {
     Args out;
     std::string cur;
@@ -266,14 +272,26 @@ void Console::registerBuiltins() {
         while (world_.time().fixedStepCount < target && guard-- > 0 && !quit_) runFrames(1);
         return std::string();
     });
-    registerCommand("seconds", "seconds S", "advances S seconds of real time", [this](const Args& a) {
+    registerCommand("seconds", "seconds S", "advances S seconds of real time (S x time scale of game time)",
+                    [this](const Args& a) {
         if (a.size() != 1) return std::string("usage");
         double s;
         if (auto e = readNumber("seconds", a[0], 0, kMaxSeconds, s); !e.empty()) return e;
-        double frames = std::ceil(s / frameTime_ - 1e-6);
-        // Checked before the conversion: a frame time near 0 must not make it undefined.
-        if (!(frames <= double(kMaxFrames) * 100)) return "seconds " + a[0] + " is too many frames of this frame time";
-        runFrames(long(std::max(frames, 0.0)));
+        // Checked first: a frame time near 0 must not make a run endless.
+        if (!(std::ceil(s / frameTime_ - 1e-6) <= double(kMaxFrames) * 100))
+            return "seconds " + a[0] + " is too many frames of this frame time";
+        // Frames until the world's real clock has moved S: fixed frames
+        // headless, measured (and capped by the budget) ones in a window.
+        const double start = world_.time().unscaledTime;
+        for (int64_t guard = kMaxFrames * 100; guard > 0 && !quit_; --guard) {
+            const double before = world_.time().unscaledTime;
+            const double left = s - (before - start);
+            if (left <= 1e-6) break;
+            budget_ = left;
+            runFrames(1);
+            if (world_.time().unscaledTime == before) break;  // the runner moves no clock
+        }
+        budget_ = std::numeric_limits<double>::infinity();
         return std::string();
     });
     registerCommand("timescale", "timescale X", "sets the time scale (0 pauses)", [this](const Args& a) {
@@ -323,14 +341,16 @@ void Console::registerBuiltins() {
         if (!o) return err;
         if (isObjectPseudo(a[1])) {
             for (auto& f : kObjectFields)
-                reply(std::string(f.name) + " : " + std::string(fieldTypeName(f.type)) + " = " + formatValue(f.get(*o)));
+                reply(std::string(f.name) + " : " + std::string(fieldTypeName(f.type)) + " = " + formatValue(f.get(*o)) +
+                      (f.set ? "" : " (read-only)"));
             return std::string();
         }
         Component* c = resolveComponent(*o, a[1], err);
         if (!c) return err;
         const TypeInfo* t = Reflection::find(typeid(*c));
         for (auto* f : t->allFields())
-            reply(f->name + " : " + std::string(fieldTypeName(f->type)) + " = " + formatValue(f->get(c)));
+            reply(f->name + " : " + std::string(fieldTypeName(f->type)) + " = " + formatValue(f->get(c)) +
+                  (f->set ? "" : " (read-only)"));
         for (const TypeInfo* ti = t; ti; ti = ti->base)
             for (auto& m : ti->methods) reply(m.name + "(" + std::to_string(m.params.size()) + " args)");
         return std::string();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     void registerCommand(const std::string& name, const std::string& usage, const std::string& help,
                          Handler handler);
     bool hasCommand(const std::string& name) const { return commands_.count(name) > 0; }
+    // Every registered command, in name order.
+    std::vector<std::string> commandNames() const;
 
     // Runs one line. Blank lines and lines starting with '#' do nothing.
     // Returns false when the command failed (after reporting the error).
@@ -52,8 +55,13 @@ public:
     // How the console advances time: runs exactly one frame.
     void setFrameRunner(std::function<void()> runOne) { runFrame_ = std::move(runOne); }
     void runFrames(long n);
-    // Frame time used to convert "seconds S" into frames.
+    // The host's fixed frame time: bounds how many frames "seconds S" may take.
     void setFrameTime(float dt) { frameTime_ = dt; }
+    // While "seconds S" runs, the real time it has left to advance; infinity
+    // otherwise. A host whose frames measure real time caps the frame's length
+    // at it, so a window advances exactly S (headless frames keep their fixed
+    // length, and the last one may end up to one frame beyond S).
+    double advanceBudget() const { return budget_; }
 
     World& world() { return world_; }
     // Resolves an object path ("Root/Child") or reports why not.
@@ -78,6 +86,7 @@ private:
     std::map<std::string, Command> commands_;
     std::function<void()> runFrame_;
     float frameTime_ = 1.0f / 60.0f;
+    double budget_ = std::numeric_limits<double>::infinity();
     std::string current_;
     bool echo_ = false;
     bool quit_ = false;

@@ -190,14 +190,18 @@ public:
 
     template <class V>
     TypeBuilder& property(std::string n, std::function<V(const T&)> get, std::function<void(T&, V)> set) {
-        info_.fields.push_back({std::move(n), fieldTypeOf<V>(),
-            [get](const void* o) { return toValue(get(*static_cast<const T*>(o))); },
-            [set](void* o, const Value& v) {
+        // Without a setter the field is read-only: it gets no set at all, so
+        // writers can tell "read-only" from "a value that does not fit".
+        std::function<bool(void*, const Value&)> write;
+        if (set)
+            write = [set](void* o, const Value& v) {
                 auto x = fromValue<V>(v);
-                if (!x || !set) return false;
+                if (!x) return false;
                 set(*static_cast<T*>(o), *x);
                 return true;
-            }});
+            };
+        info_.fields.push_back({std::move(n), fieldTypeOf<V>(),
+            [get](const void* o) { return toValue(get(*static_cast<const T*>(o))); }, std::move(write)});
         info_.fields.back().intRange = intRangeOf<V>();
         return *this;
     }

@@ -77,5 +77,5 @@ TEST(PhysicsConsole, DriveFieldsAreReflected) {
     EXPECT_TRUE(target->set(j, Value{q}));
     EXPECT_EQ(j->targetRotation, q);
     EXPECT_EQ(std::get<double>(t.field("angularYZDrive.maximumForce")->get(j)), double(FLT_MAX));
-    EXPECT_FALSE(t.field("stretch")->set(j, Value{1.0}));  // read-only
+    EXPECT_NE(t.field("stretch")->write(j, Value{1.0}), "");  // read-only
 }
