@@ -128,8 +128,9 @@ void InputField::onPointerRelease(UiVec2, bool inside) {
 }
 
 void InputField::selectedChanged(bool selected) {
-    if (selected) activateInputField();
-    else deactivateInputField();
+    // Selecting only highlights the box (keys still navigate the menu); submit
+    // or a click starts editing, so one submit after typing ends it once.
+    if (!selected) deactivateInputField();
 }
 
 void InputField::onDisable() {

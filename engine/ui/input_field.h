@@ -1,7 +1,8 @@
 #pragma once
-// A one-line text box. Selecting it (or submitting on it) starts editing:
-// typed text (including composed CJK input) goes in at the caret; Enter, Escape
-// or losing the selection ends editing and runs onEndEdit with the text.
+// A one-line text box. Selecting it highlights it; submitting on it (Enter,
+// the gamepad's south button) or clicking it starts editing: typed text
+// (including composed CJK input) goes in at the caret; Enter, Escape or losing
+// the selection ends editing and runs onEndEdit with the text.
 
 #include <string>
 #include <string_view>

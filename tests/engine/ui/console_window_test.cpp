@@ -92,6 +92,7 @@ TEST_F(UiFixture, ConsoleKeyWhileEditingAFieldTypesNothingAndCapturesTheKeyboard
     frame();
     EXPECT_FALSE(ui->keyboardCaptured());
     es().setSelectedGameObject(f);
+    field->activateInputField();
     ASSERT_TRUE(field->isFocused());
     EXPECT_TRUE(UiSystem::keyboardCapturedIn(world));
     ui->handleSdlEvent(typed("ab"));

@@ -29,6 +29,11 @@ struct FieldFixture : UiFixture {
         other = button(c, "Other", {100, 400, 600, 80});
         frame();
     }
+    // Selects the box and starts editing it, as Enter on a highlighted box does.
+    void edit() {
+        es().setSelectedGameObject(&field->gameObject());
+        press("<Keyboard>/enter");
+    }
     void typeSdl(const char* utf8) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -40,7 +45,7 @@ struct FieldFixture : UiFixture {
 }  // namespace
 
 TEST_F(FieldFixture, TypesCjkTextEditsAtTheCaretAndEndsOnEnter) {
-    es().setSelectedGameObject(&field->gameObject());
+    edit();
     ASSERT_TRUE(field->isFocused());
     typeSdl("名字");
     typeSdl("abc");
@@ -73,7 +78,7 @@ TEST_F(FieldFixture, TypesCjkTextEditsAtTheCaretAndEndsOnEnter) {
 }
 
 TEST_F(FieldFixture, LosingTheSelectionEndsEditing) {
-    es().setSelectedGameObject(&field->gameObject());
+    edit();
     typeSdl("Ann");
     press("<Keyboard>/downArrow");  // navigates away
     EXPECT_EQ(es().currentSelectedGameObject(), &other->gameObject());
@@ -83,7 +88,7 @@ TEST_F(FieldFixture, LosingTheSelectionEndsEditing) {
 
 TEST_F(FieldFixture, CharacterLimitCountsCharactersNotBytes) {
     field->characterLimit = 4;
-    es().setSelectedGameObject(&field->gameObject());
+    edit();
     typeSdl("椅子椅子椅子");
     EXPECT_EQ(field->text(), "椅子椅子");
     typeSdl("x");
@@ -97,7 +102,7 @@ TEST_F(FieldFixture, CharacterLimitCountsCharactersNotBytes) {
 }
 
 TEST_F(FieldFixture, CompositionShowsAtTheCaretUntilCommitted) {
-    es().setSelectedGameObject(&field->gameObject());
+    edit();
     typeSdl("ab");
     SDL_Event e{};
     e.type = SDL_TEXTEDITING;
@@ -111,18 +116,37 @@ TEST_F(FieldFixture, CompositionShowsAtTheCaretUntilCommitted) {
     EXPECT_EQ(field->textComponent->text(), "ab名");
 }
 
-TEST_F(FieldFixture, ConsoleTypesIntoTheSelectedField) {
-    EXPECT_FALSE(console.execute("type hello"));  // nothing being edited
-    es().setSelectedGameObject(&field->gameObject());
-    press("<Keyboard>/enter");  // ends editing; typing starts it again
-    EXPECT_TRUE(console.execute("type 名字abc"));
-    EXPECT_EQ(field->text(), "名字abc");
-    EXPECT_TRUE(console.execute("submit"));
-    EXPECT_EQ(ended.back(), "名字abc");
+// Selecting highlights the box; typing or submit starts editing, and the one
+// submit after the typed text ends it once, with that text.
+TEST_F(FieldFixture, ConsoleSelectTypeAndSubmitEndEditingOnceWithTheTypedText) {
+    EXPECT_FALSE(console.execute("type hello"));  // nothing selected, nothing being edited
+    struct Case {
+        std::vector<const char*> lines;
+        std::vector<std::string> ended;
+    };
+    const Case cases[] = {
+        {{"select Canvas/Name", "type 名字abc", "submit"}, {"名字abc"}},
+        {{"select Canvas/Name", "submit", "type 名字abc", "submit"}, {"名字abc"}},
+        {{"select Canvas/Name", "submit", "submit"}, {""}},
+        {{"select Canvas/Name", "type ab", "select none"}, {"ab"}},
+    };
+    for (const Case& c : cases) {
+        field->setText("");
+        ended.clear();
+        for (const char* line : c.lines) ASSERT_TRUE(console.execute(line)) << line;
+        EXPECT_EQ(ended, c.ended) << c.lines.size() << " lines ending " << c.lines.back();
+        EXPECT_FALSE(field->isFocused());
+        ASSERT_TRUE(console.execute("select none"));
+    }
+    ended.clear();
+    ASSERT_TRUE(console.execute("select Canvas/Name"));
+    EXPECT_FALSE(field->isFocused()) << "selecting alone does not start editing";
+    EXPECT_FALSE(ui->keyboardCaptured()) << "a highlighted box leaves the keys to the game";
+    EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(FieldFixture, EditingKeysKeepTheirPlaceAmongTypedText) {
-    es().setSelectedGameObject(&field->gameObject());
+    edit();
     auto key = [this](SDL_Scancode sc) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -149,7 +173,7 @@ TEST_F(FieldFixture, EditingKeysKeepTheirPlaceAmongTypedText) {
 // Text longer than the box stays on one line, scrolls to keep the caret inside
 // the box and is clipped to it; ended editing shows the start again.
 TEST_F(FieldFixture, LongTextScrollsToTheCaretWithinTheBox) {
-    es().setSelectedGameObject(&field->gameObject());
+    edit();
     for (const char* part : {"这是一个非常长的", "名字用来测试输入框", " and then some", " latin text"}) typeSdl(part);
     frame();
     const RectTransform& box = *field->gameObject().getComponent<RectTransform>();

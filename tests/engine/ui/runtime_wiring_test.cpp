@@ -28,6 +28,7 @@ TEST(UiRuntimeTest, PumpedTextAndControlsReachAFieldInTheRuntimesWorld) {
     auto* field = f->addComponent<InputField>();
     rt.runOneFrame();
     ASSERT_TRUE(rt.console().execute("select UI/Name"));
+    ASSERT_TRUE(rt.console().execute("submit"));
     EXPECT_TRUE(field->isFocused());
 
     SDL_Event e{};
