@@ -14,6 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/platform/runtime.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/KeyRebinding.h"
@@ -283,4 +284,23 @@ TEST(SandboxPlayground, TimeTextRoundsDown) {
     };
     for (const auto& [s, text] : cases) EXPECT_EQ(LineCrossing::timeText(s), text) << s;
     EXPECT_EQ(LineCrossing::timeText(367 * double(0.02f)), "00:07.340") << "steps counted in floats";
+}
+
+TEST(SandboxPlayground, ChallengeLabelsStandOverTheirPiecesWhileInView) {
+    Playground p;
+    p.frames(2);
+    auto label = [&](const char* name) { return p.hud(name).getComponent<tp::Text>()->text(); };
+    auto x = [&](const char* name) { return tp::rectOf(p.hud(name)).anchoredPosition.x; };
+    EXPECT_EQ(label("StepLabel"), "Step 0.12 m");
+    EXPECT_EQ(label("LineLabel"), "Line 10 m");
+    EXPECT_EQ(label("BeamLabel"), "Beam");
+    EXPECT_EQ(label("RampLabel"), "Ramp 10\u00B0");
+    // On a 1280-unit canvas: the step to the left of the line, the ramp to its right.
+    EXPECT_LT(x("StepLabel"), 640 - 200);
+    EXPECT_NEAR(x("LineLabel"), 640, 40);
+    EXPECT_GT(x("RampLabel"), 640 + 200);
+    // Past them all, facing on: the challenges are behind the camera.
+    p.chair().transform().setPosition({0, 0, 24});
+    p.frames(90);
+    for (const char* name : {"StepLabel", "LineLabel", "BeamLabel", "RampLabel"}) EXPECT_EQ(label(name), "") << name;
 }
