@@ -246,10 +246,13 @@ void buildLevel(tp::World& world, const LevelRow& row) {
     pw.setSolverIterations(row.solverIterations);
 
     // Static pieces get their ambient occlusion baked (moving ones darken
-    // their surroundings as they go).
+    // their surroundings as they go). Markings are scenery and paint: a
+    // meadow to the horizon would be cut into tens of thousands of baked
+    // vertices for shade nobody stands in.
     std::vector<tp::MeshRenderer*> statics;
     for (const LevelPiece& p : row.pieces)
-        if (tp::MeshRenderer* look = buildPiece(world, p, pw.layers().find(p.layer)); look && p.mass == 0)
+        if (tp::MeshRenderer* look = buildPiece(world, p, pw.layers().find(p.layer));
+            look && p.mass == 0 && p.kind != PieceKind::Marking)
             statics.push_back(look);
     tp::RenderSettings& look = tp::RenderSettings::of(world);
     look.skyColor = row.look.sky;
