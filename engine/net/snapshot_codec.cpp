@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/core/log.h"
 #include "engine/net/bit_stream.h"
 
 namespace tp {
@@ -341,6 +342,14 @@ bool readSnapshotAck(const uint8_t* data, size_t size, SnapshotAck& ack, std::st
     ack.newest = uint16_t(r.read(16));
     ack.bits = r.read(32);
     return true;
+}
+
+void SnapshotRefusals::note(std::string_view who, const std::string& why) {
+    ++count_;
+    if (count_ > 10 && count_ % 100 != 0) return;
+    std::string line = std::string(who) + ": " + why;
+    if (count_ > 1) line += " (" + std::to_string(count_) + " refused so far)";
+    Log::warning(line);
 }
 
 }  // namespace tp

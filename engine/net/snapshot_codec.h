@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/net/snapshot_layout.h"
 
@@ -66,6 +67,17 @@ struct SnapshotAck {
     constexpr bool operator==(const SnapshotAck&) const = default;
 };
 size_t writeSnapshotAck(const SnapshotAck& ack, uint8_t* out);  // kSnapshotAckBytes
+
+// Log lines for refused input: every one of the first ten, then every
+// hundredth with the count, so a peer sending garbage cannot flood the log.
+class SnapshotRefusals {
+public:
+    void note(std::string_view who, const std::string& why);
+    uint64_t count() const { return count_; }
+
+private:
+    uint64_t count_ = 0;
+};
 bool readSnapshotAck(const uint8_t* data, size_t size, SnapshotAck& ack, std::string& error);
 
 }  // namespace tp

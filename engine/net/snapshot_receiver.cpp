@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/core/log.h"
 
 namespace tp {
 
@@ -20,8 +19,7 @@ bool SnapshotReceiver::receive(const uint8_t* data, size_t size) {
     SnapshotHeader header;
     std::string error;
     if (!readSnapshotHeader(data, size, header, error)) {
-        ++refused_;
-        Log::warning("snapshot: dropped a packet: " + error);
+        refusals_.note("snapshot: dropped a packet", error);
         return false;
     }
     const int64_t tick = any_ ? newestTick_ + int16_t(uint16_t(header.sequence - uint16_t(newestTick_)))
@@ -33,8 +31,7 @@ bool SnapshotReceiver::receive(const uint8_t* data, size_t size) {
     }
     const Slot* base = header.baseDistance ? slot(tick - header.baseDistance) : nullptr;
     if (!readSnapshot(layout_, data, size, base ? &base->frame : nullptr, scratch_, error)) {
-        ++refused_;
-        Log::warning("snapshot: dropped a packet: " + error);
+        refusals_.note("snapshot: dropped a packet", error);
         return false;
     }
     Slot& s = history_[size_t(uint64_t(tick) % kHistory)];

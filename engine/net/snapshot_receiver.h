@@ -35,7 +35,7 @@ public:
     size_t writeAck(uint8_t* out) const { return writeSnapshotAck(ack(), out); }
 
     uint64_t duplicates() const { return duplicates_; }
-    uint64_t refused() const { return refused_; }
+    uint64_t refused() const { return refusals_.count(); }
 
 private:
     struct Slot {
@@ -51,7 +51,8 @@ private:
     const SnapshotFrame* last_ = &scratch_;
     bool any_ = false;
     int64_t newestTick_ = 0, lastTick_ = 0;
-    uint64_t duplicates_ = 0, refused_ = 0;
+    uint64_t duplicates_ = 0;
+    SnapshotRefusals refusals_;
 };
 
 }  // namespace tp

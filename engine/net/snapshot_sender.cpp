@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
 
 namespace tp {
 
@@ -83,16 +82,14 @@ bool SnapshotSender::receiveAck(const uint8_t* data, size_t size) {
     SnapshotAck ack;
     std::string error;
     if (!readSnapshotAck(data, size, ack, error)) {
-        ++refusedAcks_;
-        Log::warning("snapshot: dropped an acknowledgement: " + error);
+        refusals_.note("snapshot: dropped an acknowledgement", error);
         return false;
     }
     const uint16_t last = uint16_t(next_ - 1);
     const uint16_t age = uint16_t(last - ack.newest);
     if (!sentAny_ || age >= 0x8000) {
-        ++refusedAcks_;
-        Log::warning("snapshot: dropped an acknowledgement of snapshot " + std::to_string(ack.newest) +
-                     ", which was never sent");
+        refusals_.note("snapshot: dropped an acknowledgement",
+                       "snapshot " + std::to_string(ack.newest) + " was never sent");
         return false;
     }
     if (!sent(ack.newest)) return false;  // older than the history: nothing to build on

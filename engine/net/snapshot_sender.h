@@ -35,7 +35,7 @@ public:
     // Figures of the last snapshot written.
     uint8_t lastBaseDistance() const { return lastBaseDistance_; }
     size_t lastDeferred() const { return lastDeferred_; }  // changed bodies left for later
-    uint64_t refusedAcks() const { return refusedAcks_; }
+    uint64_t refusedAcks() const { return refusals_.count(); }
 
 private:
     struct Sent {
@@ -54,7 +54,7 @@ private:
     uint16_t newestAcked_ = 0;
     uint8_t lastBaseDistance_ = 0;
     size_t lastDeferred_ = 0;
-    uint64_t refusedAcks_ = 0;
+    SnapshotRefusals refusals_;
     std::vector<uint32_t> waited_;   // ticks each body has waited to be carried
     std::vector<uint32_t> bits_;     // per body, in this snapshot
     std::vector<uint32_t> order_;

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/net/snapshot_receiver.h"
 #include "engine/net/snapshot_sender.h"
 #include "snapshot_fixture.h"
@@ -142,6 +143,14 @@ TEST(SnapshotStream, MalformedPacketsAreLoggedAndChangeNothing) {
     EXPECT_EQ(st.receiver.refused(), 2u);
     EXPECT_EQ(st.receiver.frame().bodies, before.bodies);
     EXPECT_EQ(st.receiver.newestTick(), 0);
+
+    // A flood of garbage: every refusal counted, but the log hears only a few.
+    int lines = 0;
+    const int listener = Log::addListener([&](LogLevel, std::string_view) { ++lines; });
+    for (int i = 0; i < 248; ++i) st.receiver.receive(junk.data(), 3);
+    Log::removeListener(listener);
+    EXPECT_EQ(st.receiver.refused(), 250u);
+    EXPECT_EQ(lines, 8 + 2);  // the rest of the first ten, then the 100th and 200th
 }
 
 }  // namespace
