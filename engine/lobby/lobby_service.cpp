@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +50,7 @@ struct LobbyService::Connection {
     int badFrames = 0;
     bool closing = false;  // flush what is queued, then close
     bool dead = false;
+    bool watchingOut = false;
 };
 
 LobbyService::LobbyService(LobbyServiceSettings settings) : settings_(std::move(settings)), table_(settings_.table) {
@@ -78,6 +79,13 @@ std::string LobbyService::start() {
     getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     setNonBlocking(s.get());
+    SocketFd ep(::epoll_create1(EPOLL_CLOEXEC));
+    if (!ep) return socketError("epoll");
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = nullptr;
+    if (epoll_ctl(ep.get(), EPOLL_CTL_ADD, s.get(), &ev) != 0) return socketError("epoll");
+    epoll_ = std::move(ep);
     listen_ = std::move(s);
     return "";
 }
@@ -88,24 +96,38 @@ bool LobbyService::wantsExit() const {
 
 void LobbyService::poll(int timeoutMs) {
     if (!listen_) return;
-    std::vector<pollfd> fds;
-    fds.reserve(conns_.size() + 1);
-    fds.push_back({listen_.get(), POLLIN, 0});
-    for (auto& c : conns_) fds.push_back({c->fd.get(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-    int n = ::poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0) return;
-    size_t count = conns_.size();  // connections accepted below wait for the next round
-    for (size_t i = 0; i < count; ++i) {
-        Connection& c = *conns_[i];
-        short ev = fds[i + 1].revents;
-        if (ev & (POLLIN | POLLHUP | POLLERR))
-            if (!readFrom(c)) continue;
-        if (!c.out.empty())
-            writeTo(c);
-        else if (c.closing)
-            drop(c, "");
+    // epoll: a round costs what its active connections cost, not all of them.
+    epoll_event events[128];
+    int n = ::epoll_wait(epoll_.get(), events, 128, timeoutMs);
+    bool acceptNow = false;
+    for (int i = 0; i < n; ++i) {
+        auto* c = static_cast<Connection*>(events[i].data.ptr);
+        if (!c) {
+            acceptNow = true;
+            continue;
+        }
+        if (c->dead) continue;
+        if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readFrom(*c);
     }
-    if (fds[0].revents & POLLIN) accept();
+    // Answers and notifications go out at once; only what the socket cannot
+    // take yet waits for EPOLLOUT.
+    for (auto& c : conns_) {
+        if (c->dead) continue;
+        if (!c->out.empty())
+            writeTo(*c);
+        else if (c->closing)
+            drop(*c, "");
+        if (c->dead) continue;
+        bool wantOut = !c->out.empty();
+        if (wantOut != c->watchingOut) {
+            epoll_event ev{};
+            ev.events = wantOut ? uint32_t(EPOLLIN | EPOLLOUT) : uint32_t(EPOLLIN);
+            ev.data.ptr = c.get();
+            epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, c->fd.get(), &ev);
+            c->watchingOut = wantOut;
+        }
+    }
+    if (acceptNow) accept();
     // Remove the closed ones; their lobbies were left when they were dropped.
     size_t before = conns_.size();
     conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](auto& c) { return c->dead; }), conns_.end());
@@ -131,6 +153,10 @@ void LobbyService::accept() {
         c->address = address;
         c->lastRefill = nowSeconds();
         c->tokens = settings_.requestsPerSecond * 2;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = c.get();
+        if (epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, c->fd.get(), &ev) != 0) continue;
         conns_.push_back(std::move(c));
     }
 }

@@ -67,6 +67,7 @@ private:
     LobbyServiceSettings settings_;
     LobbyTable table_;
     SocketFd listen_;
+    SocketFd epoll_;
     uint16_t port_ = 0;
     std::vector<std::unique_ptr<Connection>> conns_;
     std::map<uint64_t, Connection*> users_;

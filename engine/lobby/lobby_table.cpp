@@ -64,6 +64,7 @@ LobbyTable::Left LobbyTable::leave(uint64_t user, uint64_t lobby) {
     u->second.erase(lobby);
     if (u->second.empty()) byUser_.erase(u);
     if (l.members.empty()) {
+        for (auto& [k, v] : l.info.data) indexRemove(lobby, k, v);
         lobbies_.erase(it);
         out.removed = true;
         return out;
@@ -104,16 +105,22 @@ std::string LobbyTable::setData(uint64_t user, uint64_t lobby, const std::string
                                 [](const auto& e, const std::string& k) { return e.first < k; });
     bool exists = pos != info.data.end() && pos->first == key;
     if (value.empty()) {
-        if (exists) info.data.erase(pos);
+        if (exists) {
+            indexRemove(lobby, key, pos->second);
+            info.data.erase(pos);
+        }
         return "";
     }
     size_t after = dataBytes(info) + key.size() + value.size() - (exists ? key.size() + pos->second.size() : 0);
     if (after > kMaxLobbyDataBytes) return "the lobby's data would exceed 16384 bytes";
     if (!exists && info.data.size() >= kMaxLobbyKeys) return "a lobby holds at most 64 keys";
-    if (exists)
+    if (exists) {
+        indexRemove(lobby, key, pos->second);
         pos->second = value;
-    else
+    } else {
         info.data.insert(pos, {key, value});
+    }
+    indexAdd(lobby, key, value);
     return "";
 }
 
@@ -146,27 +153,55 @@ std::string LobbyTable::invite(uint64_t from, uint64_t lobby, uint64_t to, Lobby
     return "";
 }
 
+bool LobbyTable::listed(const Lobby& l, const std::vector<LobbyFilter>& filters) const {
+    const LobbyInfo& info = l.info;
+    if (info.type != LobbyType::Public && info.type != LobbyType::Invisible) return false;
+    if (!info.joinable || info.members >= info.memberLimit) return false;
+    for (auto& f : filters) {
+        if (f.kind != LobbyFilter::Kind::StringEqual) continue;
+        const std::string* v = info.find(f.key);
+        // A key never written reads as "", as GetLobbyData answers.
+        if (v ? *v != f.value : !f.value.empty()) return false;
+    }
+    return true;
+}
+
 std::vector<uint64_t> LobbyTable::search(const std::vector<LobbyFilter>& filters) const {
     std::vector<uint64_t> out;
-    for (auto& [id, l] : lobbies_) {
-        const LobbyInfo& info = l.info;
-        if (info.type != LobbyType::Public && info.type != LobbyType::Invisible) continue;
-        if (!info.joinable || info.members >= info.memberLimit) continue;
-        bool match = true;
-        for (auto& f : filters) {
-            if (f.kind != LobbyFilter::Kind::StringEqual) continue;
-            const std::string* v = info.find(f.key);
-            // A key never written reads as "", as GetLobbyData answers.
-            if ((v ? *v : std::string()) != f.value) {
-                match = false;
-                break;
-            }
+    const LobbyFilter* indexed = nullptr;
+    for (auto& f : filters)
+        if (f.kind == LobbyFilter::Kind::StringEqual && !f.value.empty()) {
+            indexed = &f;
+            break;
         }
-        if (!match) continue;
+    if (indexed) {
+        auto it = index_.find({indexed->key, indexed->value});
+        if (it == index_.end()) return out;
+        for (uint64_t id : it->second) {  // ids ascend: oldest first
+            if (!listed(lobbies_.at(id), filters)) continue;
+            out.push_back(id);
+            if (out.size() >= limits_.maxResults) break;
+        }
+        return out;
+    }
+    for (auto& [id, l] : lobbies_) {
+        if (!listed(l, filters)) continue;
         out.push_back(id);
         if (out.size() >= limits_.maxResults) break;
     }
     return out;
+}
+
+void LobbyTable::indexAdd(uint64_t lobby, const std::string& key, const std::string& value) {
+    if (value.size() <= kMaxLobbyKeyBytes) index_[{key, value}].insert(lobby);
+}
+
+void LobbyTable::indexRemove(uint64_t lobby, const std::string& key, const std::string& value) {
+    if (value.size() > kMaxLobbyKeyBytes) return;
+    auto it = index_.find({key, value});
+    if (it == index_.end()) return;
+    it->second.erase(lobby);
+    if (it->second.empty()) index_.erase(it);
 }
 
 const LobbyTable::Lobby* LobbyTable::find(uint64_t lobby) const {

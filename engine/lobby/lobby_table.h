@@ -67,7 +67,15 @@ public:
     size_t size() const { return lobbies_.size(); }
 
 private:
+    bool listed(const Lobby& l, const std::vector<LobbyFilter>& filters) const;
+    void indexAdd(uint64_t lobby, const std::string& key, const std::string& value);
+    void indexRemove(uint64_t lobby, const std::string& key, const std::string& value);
+
     LobbyTableLimits limits_;
+    // Lobbies by (key, value) for the equality filters: a code search reads
+    // one entry instead of every lobby. Values longer than a filter value
+    // may be (255 bytes) can never match and are not indexed.
+    std::map<std::pair<std::string, std::string>, std::set<uint64_t>> index_;
     std::map<uint64_t, Lobby> lobbies_;  // ordered by id: oldest first
     std::map<uint64_t, std::set<uint64_t>> byUser_;
     uint32_t nextLobby_ = 1;

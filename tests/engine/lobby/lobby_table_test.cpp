@@ -141,3 +141,28 @@ TEST_F(LobbyTableTest, CreationLimits) {
     EXPECT_EQ(small.create(kB, LobbyType::Public, 4).result, LobbyResult::Ok);
     EXPECT_EQ(small.create(kC, LobbyType::Public, 4).result, LobbyResult::LimitExceeded);
 }
+
+TEST_F(LobbyTableTest, CodeSearchFollowsChangedClearedAndRemovedCodes) {
+    uint64_t a = make(kA), b = make(kB);
+    setCode(kA, a, "SAME00");
+    table.setData(kB, b, "Code", "SAME00", code);
+    EXPECT_EQ(table.search(codeIs("SAME00")), (std::vector<uint64_t>{a, b}));
+    setCode(kA, a, "MOVED0");
+    EXPECT_EQ(table.search(codeIs("SAME00")), std::vector<uint64_t>{b});
+    EXPECT_EQ(table.search(codeIs("MOVED0")), std::vector<uint64_t>{a});
+    table.setData(kB, b, "Code", "", code);
+    EXPECT_EQ(table.search(codeIs("SAME00")), std::vector<uint64_t>{});
+    // Several filters: every one must hold, whichever is looked up first.
+    table.setData(kA, a, "mode", "race", code);
+    std::vector<LobbyFilter> both = codeIs("MOVED0");
+    both.push_back({LobbyFilter::Kind::StringEqual, "mode", "push"});
+    EXPECT_EQ(table.search(both), std::vector<uint64_t>{});
+    both[1].value = "race";
+    EXPECT_EQ(table.search(both), std::vector<uint64_t>{a});
+    table.leave(kA, a);
+    EXPECT_EQ(table.search(codeIs("MOVED0")), std::vector<uint64_t>{});
+    // A new lobby that happens to reuse the code is found, not the removed one.
+    uint64_t c = make(kC);
+    table.setData(kC, c, "Code", "MOVED0", code);
+    EXPECT_EQ(table.search(codeIs("MOVED0")), std::vector<uint64_t>{c});
+}
