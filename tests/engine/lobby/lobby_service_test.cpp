@@ -139,7 +139,8 @@ LobbyMessage hello() {
 TEST_F(LobbyServiceTest, CreateAnswersCreatedThenEnteredAndTheOwnerWritesAtCreated) {
     Peer& a = peer();
     EXPECT_TRUE(isUserId(a.client.userId()));
-    EXPECT_EQ(std::to_string(a.client.userId()).substr(0, 7), "7656119");
+    EXPECT_EQ(std::to_string(a.client.userId()).size(), 17u);  // printed as a Steam ID is
+    EXPECT_GT(a.client.userId(), 76561197960265728ULL);
     // As the game does: the data is written from within the created notification.
     LobbyCallbacks writeAtCreated;
     writeAtCreated.created = [&](const LobbyCreated& n) {
