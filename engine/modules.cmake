@@ -27,9 +27,9 @@ tetrapod_module(audio    engine/audio     DEPENDS core console                  
 tetrapod_module(camera   engine/camera    DEPENDS core)
 tetrapod_module(render   engine/render    DEPENDS core console camera                   PRIVATE GL stb)
 tetrapod_module(ui       engine/ui        DEPENDS core console events                   PRIVATE SDL2 stb)
-tetrapod_module(net      engine/net       DEPENDS core physics)
+tetrapod_module(net      engine/net       DEPENDS core console physics                  PRIVATE ENet)
 tetrapod_module(lobby    engine/lobby     DEPENDS core console)
-tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui lobby
+tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui lobby net
                                                                                         PRIVATE SDL2)
 tetrapod_module(samples  samples          TARGET tetrapod_samples DEPENDS core render ui audio camera)
 tetrapod_module(game     game             TARGET tetrapod_game DEPENDS runtime storage)

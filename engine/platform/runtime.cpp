@@ -19,6 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/lobby/lobby_module.h"
+#include "engine/net/net_console.h"
 #include "engine/physics/physics_world.h"
 #include "engine/events/event_pump.h"
 #include "engine/platform/sdl_window.h"
@@ -116,6 +117,8 @@ void Runtime::installModules() {
     installUi(*world_, *console_);
     // lobby (the client connects on first use):
     installLobby(*world_, *console_);
+    // net:
+    net::installNet(*world_, *console_);
 }
 
 void Runtime::start() {
@@ -169,13 +172,23 @@ int Runtime::run() {
     long frames = 0;
     auto limitReached = [&] { return options_.frames >= 0 && frames >= options_.frames; };
 
+    if (options_.hostPort) {
+        WorldScope scope(*world_);
+        std::string error;
+        if (!net::startDedicatedServer(*world_, *options_.hostPort, error)) {
+            Log::error("cannot host: " + error);
+            EventStream::emit("quit", {{"errors", 1}});
+            return 1;
+        }
+    }
     if (!options_.script.empty()) console_->runScript(options_.script);
 
-    bool interactiveStdin = options_.stdinConsole || (unattended() && options_.script.empty() && options_.frames < 0);
+    bool interactiveStdin = options_.stdinConsole ||
+                            (unattended() && options_.script.empty() && options_.frames < 0 && !options_.hostPort);
     if (!done() && interactiveStdin) {
         std::string line;
         while (!done() && std::getline(std::cin, line)) console_->execute(line);
-    } else if (!done() && (options_.script.empty() || options_.keepRunning || !unattended())) {
+    } else if (!done() && (options_.script.empty() || options_.keepRunning || !unattended() || options_.hostPort)) {
         while (!done() && !limitReached()) {
             runOneFrame();
             ++frames;

@@ -44,6 +44,8 @@ std::string RuntimeOptions::usage(const std::vector<HostOption>& hostOptions) {
     out += optionLine("--frames N", "stop after N frames");
     out += optionLine("--keep-running", "keep running after the script ends");
     out += optionLine("--quiet", "no log lines on standard error");
+    out += optionLine("--host [PORT]", "a dedicated server on PORT (default 7777; 0 any free): headless, real time,");
+    out += optionLine("", "no local player");
     out += optionLine("--version", "print the version");
     out += optionLine("--help", "this text");
     if (!hostOptions.empty()) {
@@ -78,6 +80,17 @@ std::optional<std::string> RuntimeOptions::parse(int argc, char** argv, RuntimeO
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") return usage(hostOptions);
         if (a == "--version") return std::string("tetrapod " TETRAPOD_VERSION "\n");
+
+        if (a == "--host") {
+            // The port is optional: a following number is it.
+            uint16_t port = 7777;
+            if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9' && !readWhole(argv[++i], port))
+                return fail("--host expects a port from 0 to 65535, got '" + std::string(argv[i]) + "'");
+            o.hostPort = port;
+            o.headless = true;
+            o.realTime = true;
+            continue;
+        }
 
         bool isFlag = false;
         for (auto& [name, member] : flags)

@@ -41,6 +41,7 @@ struct RuntimeOptions {
     long frames = -1;            // stop after this many frames (-1: run on)
     bool keepRunning = false;    // keep running after the script ends
     bool quietLog = false;       // no log lines on standard error
+    std::optional<uint16_t> hostPort;  // a dedicated server on this port (headless, real time, no local player)
     std::vector<std::string> extra;  // the host's options with their values ("--chair", "3")
 
     // Parses argv. On --help or --version returns the text for standard output
