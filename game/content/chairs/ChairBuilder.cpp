@@ -6,10 +6,10 @@
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/mesh_renderer.h"
 #include "game/arena/Legs1.h"
 #include "game/chair/MC_Control.h"
 #include "game/course/ChairData.h"
+#include "game/content/chairs/ChairLookBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/chairs/ChairSounds.h"
 #include "game/content/PhysicsLayers.h"
@@ -36,15 +36,6 @@ int nextCollisionGroup(tp::World& world) {
     return group;
 }
 
-// A visible shape on a child of `parent` (visual only: no collider).
-void addLook(tp::GameObject& parent, tp::Primitive shape, Vec3 localPos, Vec3 scale, tp::Color color,
-             const char* name = "Look") {
-    tp::GameObject* look = parent.world().createObject(name, &parent);
-    look->transform().setLocalPosition(localPos);
-    look->transform().setLocalScale(scale);
-    look->addComponent<tp::MeshRenderer>(shape, color);
-}
-
 tp::RigidBody* addBody(tp::GameObject& obj, float mass, int group, bool ccd) {
     auto* body = obj.addComponent<tp::RigidBody>();
     body->setMass(mass);
@@ -68,14 +59,12 @@ tp::ConfigurableJoint* addDrivenJoint(tp::GameObject& obj, tp::RigidBody* connec
 }
 
 // A capsule segment hanging from its object's origin (the joint) down `length`.
-void addSegmentShape(tp::GameObject& seg, float length, float radius, float friction, tp::Color color) {
+void addSegmentShape(tp::GameObject& seg, float length, float radius, float friction) {
     auto* cap = seg.addComponent<tp::CapsuleCollider>();
     cap->setRadius(radius);
     cap->setHeight(length + 2 * radius);
     cap->setCenter(Vec3{0, -length / 2, 0});
     cap->setFriction(friction);
-    addLook(seg, tp::Primitive::Capsule, Vec3{0, -length / 2, 0},
-            Vec3{2 * radius, (length + 2 * radius) / 2, 2 * radius}, color);
 }
 
 Legs1* addLegLink(tp::GameObject& obj, bool sounds) {
@@ -109,12 +98,6 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
     seatBody->setAngularDrag(rig.seatAngularDrag);
     auto* seatBox = seat->addComponent<tp::BoxCollider>();
     seatBox->setSize(rig.seatSize);
-    addLook(*seat, tp::Primitive::Box, Vec3::zero(), rig.seatSize, rig.seatColor, "Cushion");
-    if (rig.backrestHeight > 0) {
-        float t = 0.035f;
-        addLook(*seat, tp::Primitive::Box, Vec3{0, half.y + rig.backrestHeight / 2, -half.z + t / 2},
-                Vec3{rig.seatSize.x, rig.backrestHeight, t}, rig.trimColor, "Backrest");
-    }
     auto* ctl = seat->addComponent<MC_Control>();
     ctl->ChairID = rig.chairId;
     ctl->balence = rig.balence;
@@ -137,7 +120,6 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         auto* box = base->addComponent<tp::BoxCollider>();
         Vec3 baseSize{rig.seatSize.x * 0.8f, kBaseThickness, rig.seatSize.z * 0.8f};
         box->setSize(baseSize);
-        addLook(*base, tp::Primitive::Box, Vec3::zero(), baseSize, rig.trimColor);
         lift = base->addComponent<tp::ConfigurableJoint>();
         lift->setConnectedBody(seatBody);
         lift->angularXMotion = lift->angularYMotion = lift->angularZMotion = tp::JointMotion::Locked;
@@ -152,7 +134,6 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         auto* stick = post->addComponent<tp::CapsuleCollider>();
         stick->setRadius(0.03f);
         stick->setHeight(0.35f - 0.8f * 0.15f);
-        addLook(*post, tp::Primitive::Cylinder, Vec3::zero(), Vec3{0.05f, kLiftGap / 2, 0.05f}, rig.legColor);
         ctl->stick = stick;
     }
     (void)hipCarrier;
@@ -167,7 +148,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         upper->setLayer(PhysicsLayers::Leg);
         upper->transform().setLocalPosition(hips[k]);
         addBody(*upper, rig.segmentMass, group, true);
-        addSegmentShape(*upper, rig.upperLength, rig.legRadius, rig.footFriction, rig.legColor);
+        addSegmentShape(*upper, rig.upperLength, rig.legRadius, rig.footFriction);
         ctl->legs[size_t(2 * k)] = addDrivenJoint(*upper, hipBody, rig.legDrive, rig.legSpeedCap);
         addLegLink(*upper, false);
 
@@ -175,7 +156,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
         lower->setLayer(PhysicsLayers::Leg);
         lower->transform().setLocalPosition(hips[k] - Vec3{0, rig.upperLength, 0});
         auto* lowerBody = addBody(*lower, rig.segmentMass, group, true);
-        addSegmentShape(*lower, rig.lowerLength, rig.legRadius, rig.footFriction, rig.legColor);
+        addSegmentShape(*lower, rig.lowerLength, rig.legRadius, rig.footFriction);
         ctl->legs[size_t(2 * k + 1)] = addDrivenJoint(*lower, upper->getComponent<tp::RigidBody>(), rig.legDrive,
                                                       rig.legSpeedCap);
         addLegLink(*lower, true);
@@ -194,8 +175,6 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
             roller->setRadius(kWheelRadius);
             roller->setHeight(0.12f);
             roller->setFriction(1.0f);
-            addLook(*wheel, tp::Primitive::Sphere, Vec3::zero(), Vec3{0.12f, 2 * kWheelRadius, 2 * kWheelRadius},
-                    rig.trimColor);
             auto* axle = wheel->addComponent<tp::ConfigurableJoint>();
             axle->setConnectedBody(lowerBody);
             axle->setAxis(Vec3::right());
@@ -220,7 +199,6 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
             auto* box = board->addComponent<tp::BoxCollider>();
             box->setSize(Vec3{spread, 0.03f, 0.08f});
             box->setFriction(0.9f);
-            addLook(*board, tp::Primitive::Box, Vec3::zero(), Vec3{spread, 0.03f, 0.08f}, rig.trimColor);
             auto* slide = board->addComponent<tp::ConfigurableJoint>();
             slide->setConnectedBody(seatBody);
             slide->angularXMotion = slide->angularYMotion = slide->angularZMotion = tp::JointMotion::Locked;
@@ -231,6 +209,8 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
             ctl->boxColliders[size_t(b)] = box;
         }
     }
+
+    buildChairLook(root, rig);
 
     tp::GameObject* follow = world.createObject("CamFollow", &root);
     follow->transform().setLocalPosition(seat->transform().localPosition());
