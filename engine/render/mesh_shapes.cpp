@@ -342,6 +342,14 @@ void appendMesh(Mesh& into, const Mesh& piece, Vec3 position, Quat rotation, Vec
         into.normals.push_back((rotation * piece.normals[i].scaled(inverse)).normalized());
     }
     // A mirror turns the winding inside out; swapping two corners turns it back.
+    // Baked occlusion stays with its vertices; a piece without any is open.
+    if (!piece.occlusion.empty() || !into.occlusion.empty()) {
+        into.occlusion.resize(base, 1.0f);
+        if (piece.occlusion.empty())
+            into.occlusion.resize(into.positions.size(), 1.0f);
+        else
+            into.occlusion.insert(into.occlusion.end(), piece.occlusion.begin(), piece.occlusion.end());
+    }
     const bool mirrored = scale.x * scale.y * scale.z < 0;
     for (size_t t = 0; t + 2 < piece.indices.size(); t += 3) {
         uint32_t a = base + piece.indices[t], b = base + piece.indices[t + 1], c = base + piece.indices[t + 2];

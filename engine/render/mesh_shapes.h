@@ -48,8 +48,9 @@ struct BendPoint {
 Mesh bentSlab(const std::vector<BendPoint>& path, float width, float thickness, int edgeSegments = 4);
 
 // Adds `piece` to `into`, scaled by `scale`, then rotated, then moved to
-// `position`. Normals follow the transform, and a mirroring scale keeps the
-// triangles wound outwards.
+// `position`. Normals follow the transform, a mirroring scale keeps the
+// triangles wound outwards, and baked occlusion is kept (open where a mesh
+// has none).
 void appendMesh(Mesh& into, const Mesh& piece, Vec3 position, Quat rotation = Quat::identity(),
                 Vec3 scale = Vec3::one());
 

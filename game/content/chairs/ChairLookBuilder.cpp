@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/mesh_shapes.h"
 #include "game/content/chairs/ChairLookPieces.h"
 #include "game/content/chairs/ChairLooks.h"
 #include "game/content/chairs/ChairRigs.h"
@@ -18,7 +19,12 @@ namespace tetrapod {
 namespace {
 using tp::Vec3;
 
-using SharedMeshes = std::array<std::shared_ptr<const tp::Mesh>, kLookRoleCount>;
+// A part's mesh for one material, and the scale its object draws it at.
+struct LookMesh {
+    std::shared_ptr<const tp::Mesh> mesh;
+    Vec3 scale = Vec3::one();
+};
+using SharedMeshes = std::array<LookMesh, kLookRoleCount>;
 
 // The meshes of every chair look a world has built, by chair type and sizes.
 struct ChairLookMeshes {
@@ -63,6 +69,28 @@ std::string fingerprint(int chairId, const ChairDims& d) {
     return text;
 }
 
+// The renderer runs wood grain along an object's longest scaled side, so a
+// wooden mesh is kept squashed to half along its own longest side and drawn
+// stretched back: a seat board's grain then runs across it, not round it.
+LookMesh withGrain(tp::Mesh m, const tp::Material& material) {
+    if (material.pattern != tp::MaterialPattern::WoodGrain) return {std::make_shared<const tp::Mesh>(std::move(m))};
+    Vec3 lo, hi;
+    m.bounds(lo, hi);
+    const Vec3 size = hi - lo;
+    Vec3 stretch{2, 1, 1};
+    if (size.y > size.x && size.y >= size.z) stretch = {1, 2, 1};
+    else if (size.z > size.x && size.z > size.y) stretch = {1, 1, 2};
+    tp::Mesh squashed;
+    squashed.name = m.name;
+    tp::appendMesh(squashed, m, Vec3::zero(), tp::Quat::identity(), {1 / stretch.x, 1 / stretch.y, 1 / stretch.z});
+    return {std::make_shared<const tp::Mesh>(std::move(squashed)), stretch};
+}
+
+const tp::Material& materialOf(const ChairFinish& finish, int role) {
+    const tp::Material* materials[kLookRoleCount] = {&finish.frame, &finish.cover, &finish.legs, &finish.trim};
+    return *materials[role];
+}
+
 const std::array<SharedMeshes, kLookPartCount>& meshesFor(tp::World& world, const ChairRig& rig, const ChairLook& look,
                                                           const ChairDims& d) {
     auto& cache = world.context<ChairLookMeshes>().byChair;
@@ -78,7 +106,7 @@ const std::array<SharedMeshes, kLookPartCount>& meshesFor(tp::World& world, cons
             tp::Mesh& m = built[size_t(role)];
             if (m.indices.empty()) continue;
             m.name = std::string(kRoleNames[role]) + "." + std::to_string(rig.chairId) + "." + std::to_string(part);
-            it->second[size_t(part)][size_t(role)] = std::make_shared<const tp::Mesh>(std::move(m));
+            it->second[size_t(part)][size_t(role)] = withGrain(std::move(m), materialOf(look.finish, role));
         }
     }
     return it->second;
@@ -86,12 +114,12 @@ const std::array<SharedMeshes, kLookPartCount>& meshesFor(tp::World& world, cons
 
 void dress(tp::GameObject* part, const SharedMeshes& meshes, const ChairFinish& finish) {
     if (!part) return;
-    const tp::Material* materials[kLookRoleCount] = {&finish.frame, &finish.cover, &finish.legs, &finish.trim};
     for (int role = 0; role < kLookRoleCount; ++role) {
-        if (!meshes[size_t(role)]) continue;
+        const LookMesh& m = meshes[size_t(role)];
+        if (!m.mesh) continue;
         tp::GameObject* look = part->world().createObject(kRoleNames[role], part);
-        auto* r = look->addComponent<tp::MeshRenderer>(meshes[size_t(role)]);
-        r->setMaterial(*materials[role]);
+        look->transform().setLocalScale(m.scale);
+        look->addComponent<tp::MeshRenderer>(m.mesh)->setMaterial(materialOf(finish, role));
     }
 }
 }  // namespace

@@ -17,8 +17,49 @@ using tp::Vec3;
 
 struct Pieces {
     PartMeshes meshes;
+    // Where each piece went, to shade the pieces by each other.
+    struct Placed {
+        size_t role, first, count;
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<Placed> placed;
+
     void add(LookRole role, const Mesh& piece, Vec3 at, Quat rotation = Quat::identity()) {
-        tp::appendMesh(meshes[size_t(role)], piece, at, rotation);
+        Mesh& into = meshes[size_t(role)];
+        const size_t first = into.positions.size();
+        tp::appendMesh(into, piece, at, rotation);
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (size_t i = first; i < into.positions.size(); ++i) {
+            Vec3 q = into.positions[i];
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        }
+        Vec3 half = (hi - lo) * 0.5f;
+        // A sphere of about the piece's volume (a thin slat must not shade like a ball).
+        placed.push_back({size_t(role), first, into.positions.size() - first, (lo + hi) * 0.5f,
+                          1.1f * std::cbrt(std::max(half.x * half.y * half.z, 1e-9f))});
+    }
+    // Bakes the ambient light each piece takes from the others (each seen as a
+    // sphere), so a seat darkens the rails under it and a back the seat's rear.
+    // A chair's seat is a hollow shape; baked, it keeps its own darkening.
+    void shadeEachOther() {
+        for (PartMeshes::value_type& m : meshes)
+            if (!m.positions.empty()) m.occlusion.assign(m.positions.size(), 1.0f);
+        for (const Placed& own : placed) {
+            Mesh& m = meshes[own.role];
+            for (size_t i = own.first; i < own.first + own.count; ++i) {
+                float light = 1;
+                for (const Placed& other : placed) {
+                    if (&other == &own) continue;
+                    Vec3 d = other.centre - m.positions[i];
+                    float l2 = std::max(d.sqrLength(), 1e-4f);
+                    float cosine = m.normals[i].dot(d) / std::sqrt(l2);
+                    light *= 1 - 0.8f * std::clamp(cosine * other.radius * other.radius / l2, 0.0f, 1.0f);
+                }
+                m.occlusion[i] = light;
+            }
+        }
     }
     // A round rod from a to b.
     void rod(LookRole role, Vec3 a, Vec3 b, float radius, int segments = 12) {
@@ -182,14 +223,16 @@ void upholsteredSeat(Pieces& p, const SeatFrame& s, const ChairDims& d) {
 }
 
 void shellSeat(Pieces& p, const ChairLook& look, const SeatFrame& s, const ChairDims& d) {
-    const float th = 0.012f, backZ = -s.h.z + 0.02f;
+    // The shell covers the seat, or the legs where they stand out beyond it.
+    const float tube = d.legRadius * look.legThickness;
+    const float halfW = std::max(s.h.x, s.hx + tube), halfD = std::max(s.h.z, s.hz + tube);
+    const float th = 0.012f, backZ = -halfD + 0.02f;
     const Lean lean({0, s.top, backZ}, look.backLean);
     const float y = s.top - th / 2;  // the shell's top surface at the seat's top
-    std::vector<BendPoint> line = {lean(BendPoint{y + s.backH, backZ}), {y, backZ}, {y, s.h.z - 0.03f},
-                                   {y - 0.035f, s.h.z + 0.01f}};
-    p.add(Cover, tp::bentSlab(smoothLine(line), 2 * s.h.x, th), {});
+    std::vector<BendPoint> line = {lean(BendPoint{y + s.backH, backZ}), {y, backZ}, {y, halfD - 0.03f},
+                                   {y - 0.035f, halfD + 0.01f}};
+    p.add(Cover, tp::bentSlab(smoothLine(line), 2 * halfW, th), {});
     // A tube frame: side rails joining the legs and uprights behind the back.
-    const float tube = d.legRadius * look.legThickness;
     for (float x : {-s.hx, s.hx}) {
         p.rod(Frame, {x, s.bottom - tube * 0.5f, -s.hz}, {x, s.bottom - tube * 0.5f, s.hz}, tube);
         Vec3 high = lean({x * 0.75f, s.top + s.backH * 0.55f, backZ - th - tube});
@@ -304,6 +347,7 @@ PartMeshes seat(const ChairLook& look, const ChairDims& d) {
             case BackStyle::Rounded: roundedBack(p, look, s); break;
         }
     }
+    p.shadeEachOther();
     return p.meshes;
 }
 
