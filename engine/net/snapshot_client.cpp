@@ -22,7 +22,9 @@ SnapshotClient::SnapshotClient(SnapshotBodySet& bodies, float sendRate, Send sen
       decoded_(bodies.size()),
       shown_(bodies.size()),
       decodedVisible_(bodies.size()),
-      shownVisible_(bodies.size()) {}
+      shownVisible_(bodies.size()) {
+    bodies.makeKinematic();
+}
 
 void SnapshotClient::receive(const uint8_t* data, size_t size, double now) {
     if (!receiver_.receive(data, size)) return;

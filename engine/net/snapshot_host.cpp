@@ -4,8 +4,12 @@
 
 namespace tp {
 
-SnapshotHost::SnapshotHost(SnapshotBodySet& bodies, SnapshotSettings settings, Send send)
-    : bodies_(bodies), settings_(settings), send_(std::move(send)), error_(settings.check()) {
+SnapshotHost::SnapshotHost(SnapshotBodySet& bodies, SnapshotSettings settings, Send send, uint16_t firstSequence)
+    : bodies_(bodies),
+      settings_(settings),
+      send_(std::move(send)),
+      error_(settings.check()),
+      firstSequence_(firstSequence) {
     if (error_.empty() && !bodies.layout().valid()) error_ = bodies.layout().error();
     if (!error_.empty()) Log::error("snapshot host: " + error_);
     poses_.resize(bodies.size());
@@ -14,7 +18,7 @@ SnapshotHost::SnapshotHost(SnapshotBodySet& bodies, SnapshotSettings settings, S
 
 void SnapshotHost::addClient(uint32_t connection) {
     if (!error_.empty() || clients_.count(connection)) return;
-    clients_.emplace(connection, std::make_unique<SnapshotSender>(bodies_.layout(), settings_.maxPacketBytes));
+    clients_.emplace(connection, std::make_unique<SnapshotSender>(bodies_.layout(), settings_.maxPacketBytes, firstSequence_));
 }
 
 void SnapshotHost::removeClient(uint32_t connection) { clients_.erase(connection); }

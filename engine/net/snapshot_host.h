@@ -24,7 +24,8 @@ public:
 
     // `bodies` must outlive the host. Refuses unusable settings (error() says
     // why; the host then sends nothing).
-    SnapshotHost(SnapshotBodySet& bodies, SnapshotSettings settings, Send send);
+    // `firstSequence`: see SnapshotSender (a host rebuilt for new bodies).
+    SnapshotHost(SnapshotBodySet& bodies, SnapshotSettings settings, Send send, uint16_t firstSequence = 0);
 
     const std::string& error() const { return error_; }
     void addClient(uint32_t connection);
@@ -55,6 +56,7 @@ private:
     double due_ = 0;
     size_t lastBytes_ = 0;
     uint64_t ticks_ = 0;
+    uint16_t firstSequence_ = 0;
 };
 
 }  // namespace tp

@@ -62,10 +62,9 @@ SnapshotLayout::SnapshotLayout(std::vector<SnapshotBody> bodies, Vec3 arenaMin, 
         }
         const uint8_t kind = uint8_t(b.kind);
         f.add(&kind, 1);
-        if (b.kind == SnapshotBodyKind::Jointed) {
-            f.add(&b.parent, 4);
-            f.add(b.parentAnchor), f.add(b.anchor);
-        }
+        // Anchors are left out: they shape only how a client places a leg,
+        // and a client that built its joints elsewhere may differ in the last bit.
+        if (b.kind == SnapshotBodyKind::Jointed) f.add(&b.parent, 4);
     }
     hash_ = uint16_t(f.h ^ (f.h >> 16));
 }

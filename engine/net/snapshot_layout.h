@@ -1,8 +1,9 @@
 #pragma once
 // What the host and its clients agree a snapshot holds: the moving bodies in
 // a fixed order and the arena volume their positions are quantised in. Both
-// sides build the same layout from the same scene; a 16-bit hash of it rides
-// in every snapshot, so a client with another layout refuses the packet.
+// sides build the same layout from the same scene; a 16-bit hash of its
+// structure (arena, bodies, their kinds and parents) rides in every
+// snapshot, so a client with another layout refuses the packet.
 //
 // A free body (seat, ball, puck, board) sends its position and rotation. A
 // jointed body (a leg segment) sends only its rotation relative to its parent,

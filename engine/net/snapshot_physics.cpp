@@ -53,6 +53,11 @@ void SnapshotBodySet::readPoses(BodyPose* out) const {
     }
 }
 
+void SnapshotBodySet::makeKinematic() {
+    for (const Ref<RigidBody>& r : bodies_)
+        if (RigidBody* b = r.get(); b && !b->isKinematic()) b->setKinematic(true);
+}
+
 void SnapshotBodySet::showPoses(const BodyPose* poses, const uint8_t* shown) {
     for (size_t i = 0; i < bodies_.size(); ++i) {
         RigidBody* b = bodies_[i].get();

@@ -29,7 +29,9 @@ public:
     // Host: every body's world pose; a body destroyed since gives a non-finite
     // pose, so the snapshot keeps its last one.
     void readPoses(BodyPose* out) const;
-    // Client: makes every body kinematic and places the shown ones.
+    // Client: makes every body kinematic (from the start, so copies never
+    // fall before the first snapshot), and places the shown ones.
+    void makeKinematic();
     void showPoses(const BodyPose* poses, const uint8_t* shown);
 
 private:

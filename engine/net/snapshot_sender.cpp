@@ -5,9 +5,10 @@
 
 namespace tp {
 
-SnapshotSender::SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes)
+SnapshotSender::SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes, uint16_t firstSequence)
     : layout_(layout),
-      maxBytes_(std::clamp(maxPacketBytes, kSnapshotHeaderBytes + 1, SnapshotSettings::kLargestPacket)) {
+      maxBytes_(std::clamp(maxPacketBytes, kSnapshotHeaderBytes + 1, SnapshotSettings::kLargestPacket)),
+      next_(firstSequence) {
     for (Sent& s : history_) s.frame.bodies.reserve(layout.size());
     waited_.assign(layout.size(), 0);
     bits_.assign(layout.size(), 0);

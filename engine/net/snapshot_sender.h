@@ -21,7 +21,11 @@ public:
     static constexpr size_t kHistory = 64;
 
     // `layout` must outlive the sender.
-    explicit SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes = SnapshotSettings::kLargestPacket);
+    // A stream that replaces another for the same client starts at a
+    // `firstSequence` far from the old one's, so acknowledgements still in
+    // flight for the old stream match nothing.
+    explicit SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes = SnapshotSettings::kLargestPacket,
+                            uint16_t firstSequence = 0);
 
     // Writes the next snapshot of `current` (a frame of the sender's layout)
     // into `out`, which has room for maxPacketBytes; returns its size.
