@@ -31,7 +31,7 @@ tetrapod_module(net      engine/net       DEPENDS core console physics          
 tetrapod_module(lobby    engine/lobby     DEPENDS core console)
 tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui lobby net
                                                                                         PRIVATE SDL2)
-tetrapod_module(samples  samples          TARGET tetrapod_samples DEPENDS core render ui audio camera)
+tetrapod_module(samples  samples          TARGET tetrapod_samples DEPENDS core render ui audio camera physics input net)
 tetrapod_module(game     game             TARGET tetrapod_game DEPENDS runtime storage)
 tetrapod_module(app      app              TARGET tetrapod EXECUTABLE DEPENDS game samples)
 tetrapod_module(lobby_service app/lobby   TARGET tetrapod-lobby EXECUTABLE DEPENDS lobby)

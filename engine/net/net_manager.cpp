@@ -76,7 +76,7 @@ bool NetworkManager::openTransport(bool listen, std::string& error) {
         [this](ConnectionId c) { onTransportConnected(c); },
         [this](ConnectionId c, DisconnectReason r) { onTransportDisconnected(c, r); },
         [this](ConnectionId c, ByteView b) { onReliable(c, b); },
-        nullptr,
+        [this](ConnectionId c, ByteView b) { onUnsequenced(c, b); },
     });
     if (listen && !transport_->listen(settings_.address, settings_.port, error)) {
         transport_.reset();
@@ -319,6 +319,24 @@ void NetworkManager::onReliable(ConnectionId c, ByteView bytes) {
         ++counters_.malformed;
         Log::error("net: a packet from connection " + std::to_string(c) + " refused: " + error);
     }
+}
+
+void NetworkManager::onUnsequenced(ConnectionId c, ByteView bytes) {
+    if (!unsequenced_) return;
+    if (mode_ == Mode::Client) {
+        if (c == server_ && localConnection_ != kNoConnection) unsequenced_(c, bytes);
+        return;
+    }
+    auto it = peers_.find(c);
+    if (it != peers_.end() && it->second.state == Peer::State::Ready) unsequenced_(c, bytes);
+}
+
+bool NetworkManager::sendUnsequenced(ConnectionId c, ByteView bytes) {
+    if (!transport_) return false;
+    if (mode_ == Mode::Client) return localConnection_ != kNoConnection && transport_->sendUnsequenced(server_, bytes);
+    auto it = peers_.find(c);
+    if (it == peers_.end() || it->second.state != Peer::State::Ready) return false;
+    return transport_->sendUnsequenced(c, bytes);
 }
 
 // --- server side ---

@@ -184,6 +184,13 @@ public:
         return sendUserToClient(c, messageId<T>(), b);
     }
 
+    // The snapshot channel: unsequenced packets of at most kMaxUnsequenced
+    // bytes. On a client `c` is ignored (the host is the one peer). The
+    // handler hears only accepted connections (on a client, the host once it
+    // has welcomed us); it stays set across starts.
+    bool sendUnsequenced(ConnectionId c, ByteView bytes);
+    void setUnsequencedHandler(std::function<void(ConnectionId, ByteView)> fn) { unsequenced_ = std::move(fn); }
+
     // Sends what this frame queued (also done every frame after updates).
     void flush();
     // Receives and dispatches what has arrived (also done every frame).
@@ -241,6 +248,7 @@ private:
     void onTransportConnected(ConnectionId c);
     void onTransportDisconnected(ConnectionId c, DisconnectReason r);
     void onReliable(ConnectionId c, ByteView bytes);
+    void onUnsequenced(ConnectionId c, ByteView bytes);
     void serverHandle(ConnectionId from, Peer& peer, ByteView bytes);
     void clientHandle(ByteView bytes);
     void handleHello(ConnectionId from, Peer& peer, const HelloMsg& m);
@@ -278,6 +286,7 @@ private:
 
     NetSettings settings_;
     Verifier verifier_;
+    std::function<void(ConnectionId, ByteView)> unsequenced_;
     std::map<uint32_t, Template> templates_;
     std::unordered_map<std::type_index, uint32_t> messageTypes_;
     std::map<uint32_t, std::string> messageNames_;
