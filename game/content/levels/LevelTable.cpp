@@ -16,13 +16,18 @@ using tp::Vec3;
 constexpr float kYardHalf = 30;        // the walls' inner faces, metres from the centre
 constexpr float kWallHeight = 1.2f;    // above a chair's seat, below the camera
 constexpr float kWallThickness = 0.5f;
-constexpr float kRampSlope = 10;       // degrees
+// 6 degrees: on 10 the tall chairs tip over backwards with their front feet
+// up the slope; up this one the plain diagonal gait walks chairs 0, 2 and 6
+// onto the platform.
+constexpr float kRampSlope = 6;        // degrees
 constexpr float kRampWidth = 3;
 constexpr float kRampLength = 3;
 constexpr float kRampThickness = 0.1f;
 constexpr float kRailHeight = 0.2f;    // low enough to see over, high enough to stop a sliding foot
 constexpr float kRailWidth = 0.08f;
 constexpr float kPlatformDepth = 3;
+constexpr float kSeamDrop = 0.02f;     // the platform below the ramp's upper edge
+constexpr float kSeamTuck = 0.1f;      // and reaching under it
 
 LevelRow sandbox() {
     const Color stoneGrey = Color::hex(0x8E8E86);
@@ -47,13 +52,20 @@ LevelRow sandbox() {
                           .color = color, .castShadows = shadows, .shape = shape};
     };
 
-    // The ramp keeps its centre; the platform meets its upper edge.
-    const Vec3 rampCentre{5, 0.2f, 4};
+    // The ramp's foot stays where it was (x 3.5..6.5 at z 2.52), its top edge
+    // a centimetre below the ground so there is no lip to catch a foot; the
+    // platform meets its upper edge.
+    const Vec3 rampFoot{5, -0.01f, 2.52f};
     const Vec3 rampTilt{-kRampSlope, 0, 0};
     const tp::Quat tilt = tp::Quat::euler(rampTilt);
+    const Vec3 rampCentre = rampFoot + tilt * Vec3{0, -kRampThickness / 2, kRampLength / 2};
     const Vec3 upperEdge = rampCentre + tilt * Vec3{0, kRampThickness / 2, kRampLength / 2};
-    const float topHeight = upperEdge.y;
-    const float platformZ = upperEdge.z + kPlatformDepth / 2;
+    // Two box edges meeting flush leave a groove (the physics rounds every
+    // box edge by its 4 cm margin) that catches a foot, so the platform sits
+    // a little lower and starts inside the ramp's upper end: the ramp's
+    // rounded end steps down onto a flat top, the platform's own edge hidden.
+    const float topHeight = upperEdge.y - kSeamDrop;
+    const float platformZ = upperEdge.z - kSeamTuck + kPlatformDepth / 2;
     const float railX = kRampWidth / 2 + kRailWidth / 2;
     const Vec3 rampRail = tilt * Vec3{0, kRampThickness / 2 + kRailHeight / 2, 0};
     const Vec3 platformRailSize{kRailWidth, kRailHeight, kPlatformDepth};
@@ -76,7 +88,7 @@ LevelRow sandbox() {
                  .color = Color::hex(0x9CB38A), .material = {.friction = 0.8f}, .castShadows = false, .tile = 1,
                  .tileColor = Color::hex(0x7E9A6C)},
                 {.name = "Ramp", .kind = PieceKind::Ramp, .position = rampCentre, .rotation = rampTilt,
-                 .size = {kRampWidth, kRampThickness, kRampLength}, .color = wood, .label = "Ramp 10\u00B0"},
+                 .size = {kRampWidth, kRampThickness, kRampLength}, .color = wood, .label = "Ramp 6\u00B0"},
                 {.name = "Step", .kind = PieceKind::Step, .position = {-5.5f, 0.06f, 4}, .size = {2, 0.12f, 2},
                  .color = Color::hex(0x8C8C94), .label = "Step 0.12 m"},
                 // Beside the start, in view of the camera behind the chair, outside the corridor.

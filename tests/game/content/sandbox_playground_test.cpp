@@ -140,6 +140,37 @@ TEST(SandboxPlayground, CorridorAheadOfTheStartIsClearAndTheLineHasNoCollider) {
     EXPECT_EQ(line->getComponentInChildren<tp::Collider>(), nullptr);
 }
 
+TEST(SandboxPlayground, RampRisesFromTheGroundWithoutALipOntoItsRailedPlatform) {
+    Playground p;
+    tp::PhysicsWorld& physics = *tp::PhysicsWorld::of(p.rt.world());
+    auto surface = [&](float x, float z) {
+        tp::RaycastHit hit;
+        EXPECT_TRUE(physics.raycast({x, 3, z}, {0, -1, 0}, 5, tp::Layers::kAll, hit, false));
+        return hit;
+    };
+    for (float x : {3.7f, 5.0f, 6.3f}) {  // across its 3 m
+        float last = surface(x, 2.0f).point.y;
+        EXPECT_NEAR(last, 0, 1e-3f) << "flat ground before the foot";
+        for (float z = 2.05f; z < 8.35f; z += 0.05f) {
+            const float y = surface(x, z).point.y;
+            // No lip and no gap: each 5 cm rises at most as a 10 degree slope does and
+            // falls at most the 2 cm step down onto the platform (with the centimetre
+            // Bullet's ray tests against boxes are good to).
+            EXPECT_GE(y, last - 0.03f) << "at x " << x << ", z " << z;
+            EXPECT_LE(y - last, 0.05f * std::tan(10 * 3.14159265f / 180) + 0.01f) << "at x " << x << ", z " << z;
+            last = y;
+        }
+        EXPECT_GT(last, 0.25f) << "on the platform";
+        EXPECT_EQ(surface(x, 8.0f).gameObject()->name(), "RampTop");
+    }
+    // Rails on both sides and across the far end stand above the surface next to them.
+    for (const Vec3 at : {Vec3{3.46f, 0, 4}, Vec3{6.54f, 0, 4}, Vec3{3.46f, 0, 7}, Vec3{6.54f, 0, 7}, Vec3{5, 0, 8.48f}}) {
+        tp::RaycastHit rail = surface(at.x, at.z);
+        EXPECT_NE(rail.gameObject()->name().find("Rail"), std::string::npos)
+            << at.x << ", " << at.z << " meets " << rail.gameObject()->name();
+    }
+}
+
 TEST(SandboxPlayground, ResetKeyPadButtonAndCommandRespawnAtTheStart) {
     Playground p(3);
     for (const char* how : {"press <Keyboard>/backspace", "gamepad press select", "reset"}) {
@@ -294,7 +325,7 @@ TEST(SandboxPlayground, ChallengeLabelsStandOverTheirPiecesWhileInView) {
     EXPECT_EQ(label("StepLabel"), "Step 0.12 m");
     EXPECT_EQ(label("LineLabel"), "Line 10 m");
     EXPECT_EQ(label("BeamLabel"), "Beam");
-    EXPECT_EQ(label("RampLabel"), "Ramp 10\u00B0");
+    EXPECT_EQ(label("RampLabel"), "Ramp 6\u00B0");
     // On a 1280-unit canvas: the step to the left of the line, the ramp to its right.
     EXPECT_LT(x("StepLabel"), 640 - 200);
     EXPECT_NEAR(x("LineLabel"), 640, 40);
