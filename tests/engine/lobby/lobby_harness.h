@@ -29,8 +29,9 @@ public:
     }
     const std::string& error() const { return error_; }
     uint16_t port() const { return service_.port(); }
-    // Only once stopped: the service belongs to its thread while it runs.
-    const LobbyService& stopped() {
+    // Only once stopped: the service belongs to its thread while it runs,
+    // and to the caller after (who may poll it on).
+    LobbyService& stopped() {
         stop();
         return service_;
     }
