@@ -98,8 +98,8 @@ bool LobbyClient::init() {
             why = startError;
         } else {
             servicePid_ = pid;
-            Log::info("started the lobby service " + program + " on " + settings_.address + ":" +
-                      std::to_string(settings_.port));
+            Log::info("started the lobby service " + program + " (pid " + std::to_string(pid) + ") on " +
+                      settings_.address + ":" + std::to_string(settings_.port));
             double until = nowSeconds() + settings_.connectTimeoutSeconds;
             int status = 0;
             while (!connected && nowSeconds() < until) {
@@ -219,6 +219,18 @@ void LobbyClient::runCallbacks() {
     readAvailable();
 }
 
+bool LobbyClient::waitForAnswers(double seconds) {
+    double until = nowSeconds() + seconds;
+    runCallbacks();
+    while (waitingAnswers() && fd_ && nowSeconds() < until) {
+        pollfd p{fd_.get(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        runCallbacks();
+    }
+    runCallbacks();  // local answers left by a lost connection
+    return waitingAnswers() == 0;
+}
+
 void LobbyClient::readAvailable() {
     uint8_t buf[16384];
     for (int round = 0; round < 64 && fd_; ++round) {
@@ -293,7 +305,7 @@ void LobbyClient::handle(const LobbyMessage& m) {
             return;
         case LobbyMsg::LobbyCreated:
             if (!m.lobbies.empty()) {
-                known_[m.lobbies[0].id] = m.lobbies[0];
+                absorb(m.lobbies[0]);
                 in_.insert(m.lobbies[0].id);
             }
             // The create's answer continues with LobbyEnter under the same number.
@@ -301,14 +313,14 @@ void LobbyClient::handle(const LobbyMessage& m) {
             return deliverCreated({LobbyResult(m.code), m.lobbies.empty() ? 0 : m.lobbies[0].id});
         case LobbyMsg::LobbyEnter:
             if (!m.lobbies.empty()) {
-                known_[m.lobby] = m.lobbies[0];
+                absorb(m.lobbies[0]);
                 in_.insert(m.lobby);
             }
             return deliverEntered({m.lobby, LobbyEnterResponse(m.code)});
         case LobbyMsg::LobbyMatchList:
             lastList_.clear();
             for (auto& info : m.lobbies) {
-                known_[info.id] = info;
+                absorb(info);
                 lastList_.push_back(info.id);
             }
             pruneKnown();
@@ -316,7 +328,7 @@ void LobbyClient::handle(const LobbyMessage& m) {
         case LobbyMsg::LobbyDataUpdate:
             // Only about lobbies this user is in or has listed; anything else is stale.
             if (!in_.count(m.lobby)) return;
-            known_[m.lobby] = m.lobbies[0];
+            absorb(m.lobbies[0]);
             return deliverDataUpdate({m.lobby, m.user, true});
         case LobbyMsg::JoinRequested: return deliverJoinRequested({m.lobby, m.user});
         case LobbyMsg::PeerAddress:
@@ -332,6 +344,21 @@ void LobbyClient::handle(const LobbyMessage& m) {
             return;
         default: return;
     }
+}
+
+void LobbyClient::absorb(const LobbyInfo& info) {
+    auto it = known_.find(info.id);
+    if (it != known_.end() && it->second.owner == user_ && info.owner == user_) {
+        // Only the owner writes, so its own writes are newer than any state
+        // still on the way (the enter that follows a create precedes the
+        // data written when it was created).
+        LobbyInfo merged = info;
+        merged.data = std::move(it->second.data);
+        merged.joinable = it->second.joinable;
+        it->second = std::move(merged);
+        return;
+    }
+    known_[info.id] = info;
 }
 
 void LobbyClient::pruneKnown() {

@@ -86,6 +86,10 @@ public:
     bool initialised() const { return user_ != 0; }
     const std::string& lastError() const { return error_; }
     void runCallbacks();
+    // Runs callbacks until every call made so far is answered or `seconds`
+    // pass (for scripts, whose headless frames take no time); true when none waits.
+    bool waitForAnswers(double seconds);
+    size_t waitingAnswers() const { return pending_.size() + local_.size(); }
     void shutdown();
     const LobbyClientSettings& settings() const { return settings_; }
     // The id of a service this client started (0 if none).
@@ -141,6 +145,7 @@ private:
     void handle(const LobbyMessage& m);
     void fail(const Pending& p, bool connectionLost);
     void lostConnection(const std::string& why);
+    void absorb(const LobbyInfo& info);
     void pruneKnown();
     void deliverCreated(const LobbyCreated& n);
     void deliverEntered(const LobbyEnter& n);

@@ -56,11 +56,11 @@ void registerLobbyCommands(World& world, Console& console) {
     World* w = &world;
     Console* con = &console;
     console.registerCommand(
-        "lobby", "lobby status|list [CODE]|create [TYPE] [MAX] [CODE]|join CODE|leave|invite USER",
+        "lobby", "lobby status|list [CODE]|create [TYPE] [MAX] [CODE]|join CODE|leave|invite USER|wait [SECONDS]",
         "lobbies on the lobby service (started on first use when none answers); TYPE public, friends, private or "
         "invisible; answers arrive as lobby_* events",
         [w, con](const Console::Args& a) -> std::string {
-            if (a.empty()) return "expected status, list, create, join, leave or invite";
+            if (a.empty()) return "expected status, list, create, join, leave, invite or wait";
             const std::string& sub = a[0];
             LobbyClient& client = lobbyClient(*w);
             LobbyConsoleState& st = w->context<LobbyContext>().console;
@@ -75,6 +75,16 @@ void registerLobbyCommands(World& world, Console& console) {
                     text += " lobby " + std::to_string(st.current) + " code " + client.getLobbyData(st.current, "Code") +
                             " members " + std::to_string(client.getNumLobbyMembers(st.current));
                 con->reply(text);
+                return "";
+            }
+            if (sub == "wait") {
+                if (a.size() > 2) return "expected: lobby wait [SECONDS]";
+                double seconds = 5;
+                if (a.size() == 2)
+                    if (auto e = readNumber("lobby wait SECONDS", a[1], 0, 60, seconds); !e.empty()) return e;
+                // A join by code's join is asked from its search's answer, so it is waited for too.
+                if (!client.waitForAnswers(seconds))
+                    return "lobby answers still missing after " + std::string(a.size() == 2 ? a[1] : "5") + " s";
                 return "";
             }
             if (!client.initialised() && !client.init()) return client.lastError();

@@ -1,5 +1,6 @@
 #include "engine/lobby/service_launcher.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,12 +33,17 @@ std::string startLobbyService(const std::string& program, const std::string& add
                                const_cast<char*>(address.c_str()),  const_cast<char*>("--port"),
                                const_cast<char*>(portText.c_str()), const_cast<char*>("--idle-exit"),
                                const_cast<char*>(idleText.c_str()), nullptr};
+    // Its output is not the game's: the game's standard output may be its event stream.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own session: a Ctrl-C meant for the game does not end the service other games use.
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), &files, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
     if (rc != 0) return "cannot start the lobby service: " + program + ": " + std::strerror(rc);
     return "";
 }

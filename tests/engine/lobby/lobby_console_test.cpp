@@ -121,8 +121,23 @@ TEST_F(LobbyConsoleTest, CreateJoinByCodeInviteLeaveAsEvents) {
 TEST_F(LobbyConsoleTest, BadArgumentsAreRefusedAndChangeNothing) {
     for (const char* line : {"lobby", "lobby fly", "lobby join", "lobby join AB-C", "lobby create huge",
                              "lobby create public 251", "lobby create public 4 ABC", "lobby invite 12",
-                             "lobby invite 76561197960265729", "lobby leave", "lobby status now"})
+                             "lobby invite 76561197960265729", "lobby leave", "lobby status now", "lobby wait 61",
+                             "lobby wait soon"})
         EXPECT_FALSE(console.execute(line)) << line;
     EXPECT_EQ(world.context<LobbyContext>().console.current, 0u);
     EXPECT_EQ(service.stopped().table().size(), 0u);
+}
+
+TEST_F(LobbyConsoleTest, WaitLetsAScriptSeeItsAnswersWithoutRunningFrames) {
+    ASSERT_TRUE(console.execute("lobby create public 4 WAIT01"));
+    ASSERT_TRUE(console.execute("lobby wait"));
+    ASSERT_TRUE(console.execute("lobby status"));
+    EXPECT_NE(lastReply().find("code WAIT01 members 1"), std::string::npos) << lastReply();
+    ASSERT_TRUE(console.execute("lobby leave"));
+    size_t mark = events.size();
+    ASSERT_TRUE(console.execute("lobby join WAIT01"));  // gone with its last member
+    ASSERT_TRUE(console.execute("lobby wait 2"));
+    bool said = false;
+    for (size_t k = mark; k < events.size(); ++k) said |= events[k]["event"] == "lobby_error";
+    EXPECT_TRUE(said);
 }

@@ -156,6 +156,8 @@ TEST_F(LobbyServiceTest, CreateAnswersCreatedThenEnteredAndTheOwnerWritesAtCreat
     EXPECT_EQ(a.rec.entered[0].lobby, lobby);
     EXPECT_EQ(a.rec.entered[0].response, LobbyEnterResponse::Success);
     EXPECT_EQ(a.client.getNumLobbyMembers(lobby), 1);
+    // The enter answer was sent before the write reached the service; the owner still reads its write.
+    EXPECT_EQ(a.client.getLobbyData(lobby, "HostAddress"), std::to_string(a.client.userId()));
     // A stranger listing the lobby sees what the owner wrote.
     Peer& b = peer();
     ASSERT_TRUE(pump([&] { return !a.rec.updates.empty(); }));
