@@ -223,10 +223,14 @@ size_t writeSnapshot(const SnapshotLayout& layout, const SnapshotHeader& header,
     auto carried = [&](size_t i) {
         return changed(layout, i, current.bodies[i], baseOf(baseline, i)) && (!carry || carry[i]);
     };
-    bool all = layout.size() > 0;
-    for (size_t i = 0; i < layout.size() && all; ++i) all = carried(i);
+    bool all = layout.size() > 0, none = true;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const bool c = carried(i);
+        all = all && c;
+        none = none && !c;
+    }
     BitWriter w(out, capacity);
-    writeHeader(w, all ? kSnapshotAllPacket : kSnapshotPacket, header);
+    writeHeader(w, all ? kSnapshotAllPacket : none ? kSnapshotNonePacket : kSnapshotPacket, header);
     if (sent) {
         sent->sequence = header.sequence;
         sent->bodies.resize(layout.size());
@@ -234,8 +238,8 @@ size_t writeSnapshot(const SnapshotLayout& layout, const SnapshotHeader& header,
     for (size_t i = 0; i < layout.size(); ++i) {
         const BodyCode& c = current.bodies[i];
         const BodyCode* base = baseOf(baseline, i);
-        const bool carries = all || carried(i);
-        if (!all) w.writeBool(carries);
+        const bool carries = all || (!none && carried(i));
+        if (!all && !none) w.writeBool(carries);
         if (carries) writeBody(w, layout, i, c, base);
         if (sent) {
             if (carries) {
@@ -259,7 +263,7 @@ bool readSnapshotHeader(const uint8_t* data, size_t size, SnapshotHeader& header
         error = "snapshot truncated: " + std::to_string(size) + " bytes, the header alone takes 6";
         return false;
     }
-    if (data[0] != kSnapshotPacket && data[0] != kSnapshotAllPacket) {
+    if (data[0] != kSnapshotPacket && data[0] != kSnapshotAllPacket && data[0] != kSnapshotNonePacket) {
         error = "not a snapshot packet (first byte " + std::to_string(data[0]) + ")";
         return false;
     }
@@ -290,10 +294,10 @@ bool readSnapshot(const SnapshotLayout& layout, const uint8_t* data, size_t size
     BitReader r(data + kSnapshotHeaderBytes, size - kSnapshotHeaderBytes);
     out.sequence = h.sequence;
     out.bodies.resize(layout.size());
-    const bool all = data[0] == kSnapshotAllPacket;
+    const bool all = data[0] == kSnapshotAllPacket, none = data[0] == kSnapshotNonePacket;
     for (size_t i = 0; i < layout.size(); ++i) {
         const BodyCode* base = baseOf(baseline, i);
-        if (!all && !r.readBool()) {
+        if (none || (!all && !r.readBool())) {
             out.bodies[i] = base ? *base : BodyCode{};
             continue;
         }

@@ -9,8 +9,9 @@
 //   the baseline (each component in the smallest class that holds it), or
 //   absolute when the baseline lacks it. A body not carried is as in the
 //   baseline (or still unknown). When every body is carried the first byte
-//   is kSnapshotAllPacket and the per-body bits are left out. Zero bits pad
-//   the last byte.
+//   is kSnapshotAllPacket and the per-body bits are left out; when none is,
+//   it is kSnapshotNonePacket and the header is the whole packet (a world
+//   at rest). Zero bits pad the last byte.
 //
 // So a resting body costs one bit. Every encoding is canonical: the reader
 // refuses any input that the writer would not have written for the frame it
@@ -26,7 +27,8 @@
 namespace tp {
 
 constexpr uint8_t kSnapshotPacket = 0xA5;
-constexpr uint8_t kSnapshotAllPacket = 0xA7;  // every body carried
+constexpr uint8_t kSnapshotAllPacket = 0xA7;   // every body carried
+constexpr uint8_t kSnapshotNonePacket = 0xA8;  // no body carried: the header alone
 constexpr uint8_t kSnapshotAckPacket = 0xA6;
 constexpr size_t kSnapshotHeaderBytes = 6;
 constexpr size_t kSnapshotAckBytes = 7;

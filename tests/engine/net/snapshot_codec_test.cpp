@@ -64,9 +64,17 @@ TEST(SnapshotCodec, DeltaCarriesOnlyWhatMovedAndARestingBodyCostsOneBit) {
     s.place(1.0f);
     const Encoded base = encode(s, 10, nullptr, 0);
 
-    // Nothing moved: one bit per body after the header.
+    // Nothing moved: the header alone.
     const Encoded idle = encode(s, 11, &base.sent, 1);
-    EXPECT_EQ(idle.bytes.size(), kSnapshotHeaderBytes + (s.layout.size() + 7) / 8);
+    EXPECT_EQ(idle.bytes.size(), kSnapshotHeaderBytes);
+    EXPECT_EQ(idle.bytes[0], kSnapshotNonePacket);
+
+    // One ball moved: every resting body costs one bit beside it.
+    s.poses.back().position.x += 0.01f;
+    const Encoded one = encode(s, 12, &base.sent, 2);
+    const size_t ballBits = snapshotBodyBits(s.layout, s.layout.size() - 1, one.frame, &base.sent);
+    EXPECT_EQ(one.bytes.size(), kSnapshotHeaderBytes + (s.layout.size() - 1 + ballBits + 7) / 8);
+    EXPECT_LT(ballBits, 30u);  // a centimetre: a small class, not absolute
 
     // Everything moved a little: decodes against the baseline to the new codes exactly.
     s.place(1.0f + 1.0f / 30);

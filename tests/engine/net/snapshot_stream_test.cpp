@@ -43,7 +43,7 @@ struct Stream {
     }
 };
 
-TEST(SnapshotStream, DeltasFollowAcknowledgementsAndARestingWorldCostsOneBitABody) {
+TEST(SnapshotStream, DeltasFollowAcknowledgementsAndARestingWorldCostsTheHeaderAlone) {
     SnapshotScene s(3, 8, 5);
     Stream st(s);
     ASSERT_TRUE(st.tick());
@@ -54,7 +54,7 @@ TEST(SnapshotStream, DeltasFollowAcknowledgementsAndARestingWorldCostsOneBitABod
     EXPECT_EQ(st.sender.lastBaseDistance(), 1);
     EXPECT_LT(st.lastSize, full);
     ASSERT_TRUE(st.tick());  // at rest now
-    EXPECT_EQ(st.lastSize, kSnapshotHeaderBytes + (s.layout.size() + 7) / 8);
+    EXPECT_EQ(st.lastSize, kSnapshotHeaderBytes);
     EXPECT_EQ(st.receiver.frame().bodies, st.current.bodies);
 }
 
