@@ -33,15 +33,16 @@ void SnapshotReplication::relist(net::NetworkManager& manager) {
                                              settings.arenaMax);
     const uint16_t first = nextFirstSequence_;
     nextFirstSequence_ = uint16_t(nextFirstSequence_ + kStreamGap);
+    // The manager's snapshot channel reaches only accepted peers (on a
+    // client, the host that welcomed it).
+    net::NetworkManager* m = &manager;
     if (manager.isServer()) {
-        host_ = std::make_unique<SnapshotHost>(*set_, settings, [this](uint32_t c, const uint8_t* d, size_t n) {
-            if (transport_) transport_->sendUnsequenced(c, net::ByteView(d, n));
+        host_ = std::make_unique<SnapshotHost>(*set_, settings, [m](uint32_t c, const uint8_t* d, size_t n) {
+            m->sendUnsequenced(c, net::ByteView(d, n));
         }, first);
     } else {
-        client_ = std::make_unique<SnapshotClient>(*set_, settings.sendRate, [this](const uint8_t* d, size_t n) {
-            if (!transport_) return;
-            // A client's transport has the one connection, to the host.
-            for (net::ConnectionId c : transport_->connections()) transport_->sendUnsequenced(c, net::ByteView(d, n));
+        client_ = std::make_unique<SnapshotClient>(*set_, settings.sendRate, [m](const uint8_t* d, size_t n) {
+            m->sendUnsequenced(net::kNoConnection, net::ByteView(d, n));
         });
     }
 }
@@ -63,9 +64,10 @@ void SnapshotReplication::onPacket(net::ConnectionId from, net::ByteView bytes) 
 
 void SnapshotReplication::update() {
     auto* manager = gameObject().getComponent<net::NetworkManager>();
-    net::Transport* transport = manager ? manager->transport() : nullptr;
-    if (transport) transport->setUnsequencedHandler([this](net::ConnectionId c, net::ByteView b) { onPacket(c, b); });
-    transport_ = transport;
+    if (manager && !listening_) {
+        manager->setUnsequencedHandler([this](net::ConnectionId c, net::ByteView b) { onPacket(c, b); });
+        listening_ = true;
+    }
     const net::NetworkManager::Mode mode = manager ? manager->mode() : net::NetworkManager::Mode::Offline;
     const bool ready = mode != net::NetworkManager::Mode::Client || manager->clientReady();
     const net::NetCounters& counters = manager ? manager->counters() : net::NetCounters{};
@@ -88,8 +90,8 @@ void SnapshotReplication::lateUpdate() {
 }
 
 void SnapshotReplication::onDestroy() {
-    if (auto* manager = gameObject().getComponent<net::NetworkManager>())
-        if (net::Transport* t = manager->transport()) t->setUnsequencedHandler({});
+    if (auto* manager = gameObject().getComponent<net::NetworkManager>(); manager && listening_)
+        manager->setUnsequencedHandler({});
     host_.reset();
     client_.reset();
     set_.reset();

@@ -1,6 +1,6 @@
 #pragma once
-// Physics snapshots over the network manager's transport, on the manager's
-// object. On a server or host it sends every accepted remote client the
+// Physics snapshots over the network manager's snapshot channel (unsequenced,
+// accepted peers only), on the manager's object. On a server or host it sends every accepted remote client the
 // poses of the spawned objects' rigid bodies at the send rate; on a client
 // it acknowledges them and shows them, interpolated, on its copies of those
 // bodies, which it keeps kinematic: a client never simulates the host's
@@ -45,7 +45,7 @@ private:
     void syncClients(net::NetworkManager& manager);
     void onPacket(net::ConnectionId from, net::ByteView bytes);
 
-    net::Transport* transport_ = nullptr;
+    bool listening_ = false;
     uint64_t spawns_ = ~uint64_t(0), destroys_ = 0;
     net::NetworkManager::Mode mode_ = net::NetworkManager::Mode::Offline;
     std::unique_ptr<SnapshotBodySet> set_;
