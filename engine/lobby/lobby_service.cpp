@@ -31,11 +31,27 @@ bool sameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return diff == 0;
 }
 
+// The address this end of a connection has (the one the other side reached us by).
+uint32_t localAddressOf(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+    return ntohl(a.sin_addr.s_addr);
+}
+
 constexpr size_t kReadChunk = 16384;
 // Unauthenticated connections that send this many bad frames are closed.
 constexpr int kMaxBadFramesBeforeHello = 3;
 
 }  // namespace
+
+uint32_t addressAsSeenBy(uint32_t peer, uint32_t requester, uint32_t serviceForRequester) {
+    auto loopback = [](uint32_t a) { return (a >> 24) == 127; };
+    // A peer on the service's own machine is reached from elsewhere by the
+    // address that requester used to reach the service.
+    if (loopback(peer) && !loopback(requester) && serviceForRequester) return serviceForRequester;
+    return peer;
+}
 
 struct LobbyService::Connection {
     SocketFd fd;
@@ -387,7 +403,7 @@ void LobbyService::handleRequest(Connection& c, const LobbyMessage& m) {
             Connection* p = online(m.user);
             if (p && p->peerPort && (m.user == c.user || table_.shareLobby(c.user, m.user))) {
                 a.code = 1;
-                a.address = p->address;
+                a.address = addressAsSeenBy(p->address, c.address, localAddressOf(c.fd.get()));
                 a.port = p->peerPort;
             }
             return send(c, a);

@@ -30,6 +30,11 @@ struct LobbyServiceSettings {
     LobbyTableLimits table;
 };
 
+// The address to give `requester` for a peer the service sees at `peer`;
+// `serviceForRequester` is the service's own address on the requester's
+// connection.
+uint32_t addressAsSeenBy(uint32_t peer, uint32_t requester, uint32_t serviceForRequester);
+
 class LobbyService {
 public:
     explicit LobbyService(LobbyServiceSettings settings = {});

@@ -426,3 +426,16 @@ TEST_F(LobbyServiceTest, CallsWithoutAConnectionAreAnsweredAtTheNextCallbacks) {
     EXPECT_EQ(rec.entered[0].response, LobbyEnterResponse::Error);
     EXPECT_FALSE(offline.setLobbyData(kLobbyIdBase | 1, "Code", "X"));
 }
+
+TEST(LobbyPeerAddress, APeerOnTheServicesMachineIsGivenByTheAddressTheRequesterUsed) {
+    constexpr uint32_t kLoop = 0x7f000001, kHostLan = 0xc0a80105, kJoinerLan = 0xc0a80107;
+    struct Case {
+        uint32_t peer, requester, service, expected;
+    } cases[] = {
+        {kLoop, kLoop, kLoop, kLoop},              // all on one machine
+        {kLoop, kJoinerLan, kHostLan, kHostLan},   // host beside the service, joiner on the LAN
+        {kJoinerLan, kLoop, kLoop, kJoinerLan},    // a LAN peer stays where it is
+        {kJoinerLan, kHostLan, kHostLan, kJoinerLan},
+    };
+    for (auto& c : cases) EXPECT_EQ(addressAsSeenBy(c.peer, c.requester, c.service), c.expected);
+}
