@@ -439,3 +439,51 @@ TEST(LobbyPeerAddress, APeerOnTheServicesMachineIsGivenByTheAddressTheRequesterU
     };
     for (auto& c : cases) EXPECT_EQ(addressAsSeenBy(c.peer, c.requester, c.service), c.expected);
 }
+
+TEST(LobbyClientAgainstABadService, ANonsenseAnswerEndsTheConnectionAndEveryWaitingCallHearsSo) {
+    // A listening socket that plays service: a proper Welcome, then garbage.
+    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ls, 1), 0);
+    timeval bound{3, 0};  // every wait of the fake service ends, whatever the client does
+    setsockopt(ls, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    socklen_t len = sizeof a;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    std::thread fake([ls] {
+        int c = ::accept(ls, nullptr, nullptr);
+        if (c < 0) return;
+        timeval bound{3, 0};
+        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        uint8_t buf[256];
+        ::recv(c, buf, sizeof buf, 0);  // the Hello
+        LobbyMessage w;
+        w.type = LobbyMsg::Welcome;
+        w.user = kUserIdBase | 9;
+        w.bytes.assign(kTicketBytes, 3);
+        std::vector<uint8_t> out;
+        writeLobbyFrame(w, out);
+        ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+        ::recv(c, buf, sizeof buf, 0);  // the verify request
+        std::vector<uint8_t> junk = {3, 0, 0xEE, 0xEE, 0xEE};
+        ::send(c, junk.data(), junk.size(), MSG_NOSIGNAL);
+        ::recv(c, buf, sizeof buf, 0);  // until the client hangs up
+        ::close(c);
+    });
+    LobbyClient client(clientSettings(ntohs(a.sin_port)));
+    EXPECT_TRUE(client.init()) << client.lastError();
+    int verdict = -1;
+    std::string reason;
+    client.verifyTicket(kUserIdBase | 5, std::vector<uint8_t>(kTicketBytes, 1), [&](bool ok, const std::string& r) {
+        verdict = ok, reason = r;
+    });
+    EXPECT_TRUE(pumpUntil({&client}, [&] { return verdict >= 0; }));
+    EXPECT_EQ(verdict, 0);
+    EXPECT_NE(reason, "");
+    EXPECT_FALSE(client.initialised());
+    EXPECT_NE(client.lastError().find("bad message"), std::string::npos) << client.lastError();
+    fake.join();
+    ::close(ls);
+}
