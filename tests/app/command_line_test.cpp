@@ -80,7 +80,10 @@ TEST(CommandLine, WithoutADisplayTheGameSaysSoAndStops) {
 // SDL_VIDEODRIVER=offscreen); it ends when its run does.
 TEST(CommandLine, AnOffscreenWindowIsOpenedOnlyWhenAskedFor) {
     for (const std::string& how : {kNoDisplay + game("--offscreen"), kNoDisplay + "SDL_VIDEODRIVER=offscreen " + game("")}) {
-        auto r = runProgram(how + " --quiet --frames 3 --events -", 60);
+        // SDL unloads the GL driver before a leak check at exit could name its
+        // caches, so the child checks none; the in-process window tests do, with
+        // the driver pinned.
+        auto r = runProgram("ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 " + how + " --quiet --frames 3 --events -", 60);
         if (r.exitCode == 3 && r.err.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no OpenGL without a display";
         EXPECT_EQ(r.exitCode, 0) << how << ": " << r.err;
         bool opened = false;

@@ -1,5 +1,6 @@
-// System libraries keep some allocations for the life of the process (SDL's
-// D-Bus connection, the Mesa GL driver's caches); they are not leaks of ours.
+// Linked into the test programs that open GL windows. System libraries keep
+// some allocations for the life of the process (SDL's D-Bus connection, the
+// Mesa GL driver's caches); they are not leaks of ours.
 // The GL libraries are pinned in memory so that, once SDL closes them, the
 // leak checker can still name them and the list below applies.
 #include <dlfcn.h>
