@@ -67,7 +67,7 @@ void KeyHelp::update() {
     if (written_ && paths == paths_) return;
     paths_ = std::move(paths);
     written_ = true;
-    std::string help = helpText(chair, resetAction);
+    std::string help = helpText(chair, resetAction, challenges);
     if (help != text->text()) text->setText(std::move(help));
 }
 
@@ -102,7 +102,8 @@ std::string KeyHelp::bindingLabels(const tp::InputAction& action, tp::DeviceKind
     return out.empty() ? "-" : out;
 }
 
-std::string KeyHelp::helpText(const ChairControl* chair, const tp::InputAction* reset) {
+std::string KeyHelp::helpText(const ChairControl* chair, const tp::InputAction* reset,
+                              const std::string& challenges) {
     auto keys = [&](int first, int count, tp::DeviceKind device, const char* between) {
         std::string out;
         for (int k = first; k < first + count; ++k) {
@@ -125,6 +126,7 @@ std::string KeyHelp::helpText(const ChairControl* chair, const tp::InputAction* 
         help += "\n";
     }
     help += "` or F1: console (chair 0-7 picks a chair, reset starts over)";
+    if (!challenges.empty()) help += "\nTry: " + challenges;
     return help;
 }
 

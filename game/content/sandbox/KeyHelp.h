@@ -26,12 +26,16 @@ class KeyHelp : public tp::Component {
 public:
     // The scene's reset action; empty: the help leaves it out.
     tp::Ref<SandboxReset> reset;
+    // What there is to try ("Line 10 m, Step 0.12 m, ..."), the last line; "" for none.
+    std::string challenges;
 
     void awake() override;
     void update() override;
 
-    // The help for a chair's action set and the reset action (either may be null).
-    static std::string helpText(const ChairControl* chair, const tp::InputAction* reset);
+    // The help for a chair's action set and the reset action (either may be
+    // null), ending with the challenges when there are any.
+    static std::string helpText(const ChairControl* chair, const tp::InputAction* reset,
+                                const std::string& challenges = {});
     // A control as a player reads it: "<Keyboard>/q" -> "Q", "<Keyboard>/leftArrow"
     // -> "Left Arrow", "<Gamepad>/leftTrigger" -> "LT", "<Mouse>/leftButton" -> "Left Mouse".
     static std::string controlLabel(const std::string& path);

@@ -59,12 +59,15 @@ void addHud(tp::World& world, const LevelRow& row) {
     auto* reset = input->addComponent<SandboxReset>();
     input->addComponent<SandboxRebind>();
 
-    addPanel(world, *canvasObj, "HelpPanel", {0, 0}, {10, 8}, {840, 124}, {0, 0});
+    addPanel(world, *canvasObj, "HelpPanel", {0, 0}, {10, 8}, {840, 146}, {0, 0});
     addPanel(world, *canvasObj, "ReadoutPanel", {0, 1}, {10, -10}, {440, 40}, {0, 1});
     tp::Text& help = addLabel(world, *canvasObj, "Help", 18, tp::UiColor(1, 1, 1));
-    tp::rectOf(help.gameObject()).place({0, 0}, {20, 14}, {1000, 130});
+    tp::rectOf(help.gameObject()).place({0, 0}, {20, 14}, {1000, 150});
     tp::rectOf(help.gameObject()).pivot = {0, 0};
-    help.gameObject().addComponent<KeyHelp>()->reset = reset;
+    auto* keys = help.gameObject().addComponent<KeyHelp>();
+    keys->reset = reset;
+    for (const LevelPiece& p : row.pieces)
+        if (*p.label) keys->challenges += (keys->challenges.empty() ? "" : ", ") + std::string(p.label);
 
     tp::Text& readout = addLabel(world, *canvasObj, "Readout", 24, tp::UiColor(1, 1, 0.85f));
     tp::rectOf(readout.gameObject()).place({0, 1}, {20, -16}, {600, 34});

@@ -206,6 +206,7 @@ TEST(SandboxPlayground, KeyHelpFollowsTheLiveBindingsAndKeepsItsQuadsOtherwise) 
     Playground p;
     EXPECT_NE(p.help().find("Legs forwards  Q W E R    backwards  A S D F"), std::string::npos) << p.help();
     EXPECT_NE(p.help().find("Abilities  G H    Reset  Backspace"), std::string::npos) << p.help();
+    EXPECT_NE(p.help().find("Try: Ramp 6\u00B0, Step 0.12 m, Beam, Line 10 m"), std::string::npos) << p.help();
     EXPECT_NE(p.help().find("forwards LT LB RB RT, backwards D-pad left, D-pad up, Y, B"), std::string::npos)
         << p.help();
     auto* text = p.hud("Help").getComponent<tp::Text>();
