@@ -82,7 +82,6 @@ bool NetworkManager::openTransport(bool listen, std::string& error) {
         transport_.reset();
         return false;
     }
-    world().context<ActiveManager>().manager = this;
     return true;
 }
 
@@ -90,6 +89,7 @@ bool NetworkManager::startServer(std::string& error) {
     if (!openTransport(true, error)) return false;
     mode_ = Mode::Server;
     localConnection_ = kNoConnection;
+    world().context<ActiveManager>().manager = this;
     Log::info("net: server listening on port " + std::to_string(port()));
     emit("net_started", kNoConnection, 0, "server");
     onStartServer();
@@ -100,6 +100,7 @@ bool NetworkManager::startHost(std::string& error) {
     if (!openTransport(true, error)) return false;
     mode_ = Mode::Host;
     localConnection_ = kLocalConnection;
+    world().context<ActiveManager>().manager = this;
     clientReady_ = true;
     Log::info("net: host listening on port " + std::to_string(port()));
     emit("net_started", kNoConnection, 0, "host");
@@ -125,6 +126,7 @@ bool NetworkManager::startClient(const std::string& address, uint16_t port, std:
     mode_ = Mode::Client;
     localConnection_ = kNoConnection;
     clientReady_ = false;
+    world().context<ActiveManager>().manager = this;
     emit("net_started", kNoConnection, 0, "client");
     return true;
 }
