@@ -345,3 +345,59 @@ TEST(Replication, CallsWithoutAServerOrClientAreRefused) {
 
 }  // namespace
 }  // namespace tp::net
+
+namespace tp::net {
+namespace {
+
+using namespace testing;
+
+// A peer speaking garbage, speaking before it introduced itself, speaking
+// another protocol or saying nothing: each is dropped or refused, and the
+// host goes on serving everyone else.
+TEST(Replication, DamagedOrUnintroducedPeersAreTurnedAway) {
+    QuietLog quiet;
+    Peer host, honest;
+    host.manager->settings().handshakeTimeout = 0.5f;
+    startHost(host);
+    auto rawPeer = [&](Transport& t, bool& connected, bool& dropped) {
+        t.setCallbacks({[&](ConnectionId) { connected = true; }, [&](ConnectionId, DisconnectReason) { dropped = true; },
+                        nullptr, nullptr});
+        std::string error;
+        ConnectionId c = t.connect("127.0.0.1", host.manager->port(), error);
+        EXPECT_NE(c, kNoConnection) << error;
+        EXPECT_TRUE(pumpUntil({&host}, [&] {
+            t.service();
+            return connected;
+        }));
+        return c;
+    };
+    Transport garbage, silent;
+    bool gc = false, gd = false, sc = false, sd = false;
+    ConnectionId g = rawPeer(garbage, gc, gd);
+    rawPeer(silent, sc, sd);
+
+    garbage.send(g, Bytes{0xff, 0xff, 0xff});  // not even a frame
+    Bytes early;
+    Bytes call;
+    encodeMessage(CommandMsg{{1, 0, Probe::kSay.hash, Bytes{}}}, call);
+    appendFrame(early, call);
+    garbage.send(g, early);  // a command before any hello
+    Bytes hello;
+    Bytes wrong;
+    encodeMessage(HelloMsg{99, 1, {}, host.manager->registrationHash()}, wrong);
+    appendFrame(hello, wrong);
+    garbage.send(g, hello);
+    ASSERT_TRUE(pumpUntil({&host}, [&] {
+        garbage.service();
+        silent.service();
+        return gd && sd;
+    }));
+    EXPECT_GE(host.manager->counters().malformed, 1u);
+    EXPECT_EQ(host.manager->counters().commandsRun, 0u);
+    EXPECT_EQ(host.manager->connections().size(), 1u);
+    join(honest, host);
+    EXPECT_EQ(host.manager->connections().size(), 2u);
+}
+
+}  // namespace
+}  // namespace tp::net
