@@ -120,7 +120,10 @@ Transport::Transport(TransportSettings settings) : settings_(std::move(settings)
     impl_->conditioning = settings_.conditions.active();
 }
 
-Transport::~Transport() { close(0); }
+Transport::~Transport() {
+    callbacks_ = {};  // the owner is going away: nobody to tell
+    close(0);
+}
 
 bool Transport::createHost(const std::string& address, uint16_t port, size_t peers, std::string& error) {
     if (host_) {
