@@ -14,6 +14,10 @@ void SyncFieldBase::changed() {
     if (bit_ >= 0) owner_->fieldChanged(bit_);
 }
 
+void SyncFieldBase::refuseOverLimit() {
+    Log::error("net: a value over the wire's text or list limits; the field keeps its value");
+}
+
 SyncText::SyncText(NetworkBehaviour* owner, size_t maxBytes, std::string initial)
     : SyncFieldBase(owner), max_(maxBytes), value_(std::move(initial)) {
     if (value_.size() > max_) value_.resize(max_);

@@ -34,6 +34,7 @@ public:
 
 protected:
     void changed();
+    static void refuseOverLimit();
     NetworkBehaviour* owner_;
     int bit_;
 };
@@ -43,6 +44,10 @@ class SyncVar final : public SyncFieldBase {
 public:
     explicit SyncVar(NetworkBehaviour* owner, T initial = T{}) : SyncFieldBase(owner), value_(std::move(initial)) {}
     SyncVar& operator=(const T& v) {
+        if (!withinLimits(v)) {
+            refuseOverLimit();
+            return *this;
+        }
         if (!(value_ == v)) {
             value_ = v;
             changed();

@@ -78,6 +78,20 @@ inline void readValue(WireReader& r, std::vector<std::string>& list) {
     for (size_t i = 0; i < n && r.ok(); ++i) list.push_back(r.text(kMaxText));
 }
 
+// Whether every reader will take the value: texts and lists within their
+// limits (a writer that sent more would have the whole message refused).
+template <class T>
+bool withinLimits(const T&) {
+    return true;
+}
+inline bool withinLimits(const std::string& s) { return s.size() <= kMaxText; }
+inline bool withinLimits(const std::vector<std::string>& list) {
+    if (list.size() > kMaxListEntries) return false;
+    for (const auto& s : list)
+        if (s.size() > kMaxText) return false;
+    return true;
+}
+
 // The encoded bytes of a value, for signatures and tests.
 template <class T>
 Bytes encodeValue(const T& v) {

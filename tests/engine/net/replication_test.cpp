@@ -118,9 +118,11 @@ TEST(Replication, DeltasCarryOnlyChangedFieldsInDeclarationOrder) {
     copy->number = 99;
     pumpFrames({&host, &client}, 5);
     EXPECT_EQ(p->number.get(), 0);
-    // Over-long texts are refused where they are written.
+    // Over-long texts and lists are refused where they are written.
     p->name = std::string(40, 'x');
     EXPECT_EQ(p->name.get(), "before");
+    p->words = std::vector<std::string>(kMaxListEntries + 1, "w");
+    EXPECT_EQ(p->words.get().size(), 2u);
 }
 
 TEST(Replication, CallsRightAfterSpawnAndRightBeforeDestroyArrive) {
