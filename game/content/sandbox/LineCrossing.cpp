@@ -48,6 +48,7 @@ void LineCrossing::fixedUpdate() {
                                            {"text", time}});
     if (tp::Text* text = message.get()) {
         text->setText(label + " crossed in " + time);
+        if (tp::GameObject* backing = text->gameObject().parent()) backing->setActive(true);
         messageLeft_ = kMessageSeconds;
     }
 }
@@ -55,8 +56,11 @@ void LineCrossing::fixedUpdate() {
 void LineCrossing::update() {
     if (messageLeft_ <= 0) return;
     messageLeft_ -= tp::Time::deltaTime();
-    if (messageLeft_ <= 0)
-        if (tp::Text* text = message.get()) text->setText("");
+    if (messageLeft_ > 0) return;
+    if (tp::Text* text = message.get()) {
+        text->setText("");
+        if (tp::GameObject* backing = text->gameObject().parent()) backing->setActive(false);
+    }
 }
 
 std::string LineCrossing::timeText(double seconds) {

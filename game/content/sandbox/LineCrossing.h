@@ -27,7 +27,8 @@ public:
 
     float width = 1;               // across, metres (the piece's size x)
     std::string label = "Line";    // named in the message
-    tp::Ref<tp::Text> message;     // where the message shows; empty: event only
+    tp::Ref<tp::Text> message;     // where the message shows (its parent, the backing, shown
+                                   // with it); empty: event only
 
     void fixedUpdate() override;
     void update() override;

@@ -74,9 +74,14 @@ void addHud(tp::World& world, const LevelRow& row) {
     tp::rectOf(readout.gameObject()).pivot = {0, 1};
     readout.gameObject().addComponent<ChairReadout>()->start = row.start.position;
 
-    tp::Text& message = addLabel(world, *canvasObj, "Message", 34, tp::UiColor(1, 0.92f, 0.4f));
+    // The line's message on its own backing, shown only while there is a message.
+    addPanel(world, *canvasObj, "MessagePanel", {0.5f, 0}, {0, 186}, {640, 56}, {0.5f, 0.5f});
+    tp::GameObject& messagePanel = *canvasObj->find("MessagePanel");
+    tp::Text& message = addLabel(world, messagePanel, "Message", 34, tp::UiColor(1, 0.92f, 0.4f));
     message.hAlign = tp::HAlign::Center;
-    tp::rectOf(message.gameObject()).place({0.5f, 0}, {0, 150}, {900, 50});
+    message.vAlign = tp::VAlign::Middle;
+    tp::rectOf(message.gameObject()).stretch();
+    messagePanel.setActive(false);
 
     for (const LevelPiece& p : row.pieces) {
         tp::GameObject* piece = world.findRoot(p.name);

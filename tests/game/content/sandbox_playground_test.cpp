@@ -288,7 +288,8 @@ TEST(SandboxPlayground, CrossingTheLineIsTimedFromTheFirstMoveAndReportedOnce) {
         p.frames(6);
         p.con().execute("release <Keyboard>/w");
         p.driveFor({0, 0, 1.5f}, 120);
-        const std::string message = p.hud("Message").getComponent<tp::Text>()->text();
+        const std::string message = p.hud("MessagePanel/Message").getComponent<tp::Text>()->text();
+        const bool backed = p.hud("MessagePanel").activeInHierarchy();
         p.driveFor({0, 0, -1.5f}, 120);  // back over it
         p.driveFor({0, 0, 1.5f}, 120);   // and across again
         const auto crossed = p.eventsOf("line_crossed");
@@ -305,7 +306,9 @@ TEST(SandboxPlayground, CrossingTheLineIsTimedFromTheFirstMoveAndReportedOnce) {
         EXPECT_LT(seconds, 1.6);
         EXPECT_EQ(crossed[0]["text"], LineCrossing::timeText(seconds));
         EXPECT_EQ(message, "Line 10 m crossed in " + LineCrossing::timeText(seconds));
-        EXPECT_EQ(p.hud("Message").getComponent<tp::Text>()->text(), "") << "the message goes after a while";
+        EXPECT_TRUE(backed);
+        EXPECT_EQ(p.hud("MessagePanel/Message").getComponent<tp::Text>()->text(), "") << "the message goes after a while";
+        EXPECT_FALSE(p.hud("MessagePanel").activeInHierarchy());
     }
 }
 
