@@ -97,6 +97,50 @@ TEST(NetDemo, ClientSteersItsPusherAndSeesTheHostsProps) {
     host.manager->stop();
 }
 
+// Starts the game binary with `args`, its output into `log`; ended (SIGTERM, then SIGKILL) when it goes.
+struct Process {
+    pid_t pid = 0;
+    Process(std::vector<std::string> args, const std::string& log) {
+        args.insert(args.begin(), TETRAPOD_BINARY);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        EXPECT_EQ(posix_spawn(&pid, TETRAPOD_BINARY, &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    // Waits up to `seconds` for it to end by itself; its exit code, or -1.
+    int wait(double seconds) {
+        for (int i = 0; i < int(seconds * 100); ++i) {
+            int st = 0;
+            if (::waitpid(pid, &st, WNOHANG) == pid) {
+                pid = 0;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+    ~Process() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        if (wait(5) == -1) {
+            ::kill(pid, SIGKILL);
+            wait(5);
+        }
+    }
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // A free UDP port on loopback right now.
 uint16_t freePort() {
     net::Transport probe;
@@ -111,34 +155,8 @@ TEST(NetDemo, ADedicatedServerProcessHasNoPlayerOfItsOwn) {
     ASSERT_NE(port, 0);
     std::string dir = testing::freshTempDir("netdemo_server");
     std::string log = dir + "/server.log";
-    std::vector<std::string> args = {TETRAPOD_BINARY, "--host", std::to_string(port), "--scene", "NetDemo",
-                                     "--data-dir", dir, "--frame-time", "0.0166667"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, TETRAPOD_BINARY, &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            ::kill(pid, SIGTERM);
-            int st = 0;
-            for (int i = 0; i < 500 && ::waitpid(pid, &st, WNOHANG) == 0; ++i) usleep(10000);
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &st, WNOHANG);
-        }
-    } reap{pid};
-    auto serverSaid = [&](const std::string& piece) {
-        std::ifstream in(log);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str().find(piece) != std::string::npos;
-    };
+    Process server({"--host", std::to_string(port), "--scene", "NetDemo", "--data-dir", dir}, log);
+    auto serverSaid = [&](const std::string& piece) { return fileText(log).find(piece) != std::string::npos; };
     DemoPeer client;
     ASSERT_TRUE(pump({&client}, [&] { return serverSaid("listening on port"); }, 20)) << "the server did not start";
     std::string error;
@@ -150,6 +168,41 @@ TEST(NetDemo, ADedicatedServerProcessHasNoPlayerOfItsOwn) {
     mine->drive(0, 1);
     ASSERT_TRUE(pump({&client}, [&] { return mine->transform().position().z > startZ + 1; }));
     client.manager->stop();
+}
+
+// Three processes: a dedicated server and two clients driven by console scripts.
+TEST(NetDemo, TwoClientProcessesMeetOnADedicatedServer) {
+    uint16_t port = freePort();
+    ASSERT_NE(port, 0);
+    std::string dir = testing::freshTempDir("netdemo_three");
+    Process server({"--host", std::to_string(port), "--scene", "NetDemo", "--data-dir", dir + "/server"}, dir + "/server.log");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fileText(dir + "/server.log").find("listening on port") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        usleep(20000);
+    std::vector<std::unique_ptr<Process>> clients;
+    for (int i = 0; i < 2; ++i) {
+        std::string me = dir + "/client" + std::to_string(i);
+        // Each lists the objects while both are in, then stays a second before leaving.
+        std::string script = me + ".console";
+        std::ofstream(script) << "join 127.0.0.1:" << port << "\nseconds 3\nobjects\nnetstats\nseconds 1\nleave\nquit\n";
+        clients.push_back(std::make_unique<Process>(
+            std::vector<std::string>{"--headless", "--real-time", "--scene", "NetDemo", "--data-dir", me, "--script", script,
+                                     "--events", me + ".jsonl", "--quiet"},
+            me + ".log"));
+        usleep(300000);  // the second joins while the first plays
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(clients[size_t(i)]->wait(30), 0) << fileText(dir + "/client" + std::to_string(i) + ".log");
+        std::string events = fileText(dir + "/client" + std::to_string(i) + ".jsonl");
+        size_t pushers = 0;
+        for (size_t at = events.find("Pusher template"); at != std::string::npos; at = events.find("Pusher template", at + 1))
+            ++pushers;
+        EXPECT_EQ(pushers, 2u) << "both players' pushers, listed by objects\n" << events;
+        EXPECT_NE(events.find("\"net_spawn\""), std::string::npos);
+        EXPECT_NE(events.find("client peers 1"), std::string::npos) << "netstats while connected";
+    }
 }
 
 }  // namespace
