@@ -24,6 +24,10 @@ public:
     // Virtual so the chair's tests can count its calls.
     virtual void setsavepoint() {}
     virtual void LockCam() {}
+    // The level controller's calls: back to the last save point (the in-level
+    // menu's checkpoint entry), and a fresh stage after a restart.
+    virtual void MovetoSavePoint() {}
+    virtual void resetstage() {}
 };
 
 }  // namespace tetrapod
