@@ -203,15 +203,27 @@ void buildScene(World& w) {
     sun->addComponent<Light>();
 
     GameObject* world = w.createObject("Geometry");
-    GameObject* floor = shape(w, world, "Floor", Primitive::Plane, {0, 0, 0}, {2, 1, 2}, Color::hex(0xb9b2a4));
+    GameObject* floor = shape(w, world, "Floor", Primitive::Plane, {0, 0, 0}, {2, 1, 2}, {});
+    floor->getComponent<MeshRenderer>()->setMaterial(
+        Material{.name = "tiles", .color = Color::hex(0xb9b2a4), .roughness = 0.8f,
+                 .pattern = MaterialPattern::Checker, .patternColor = Color::hex(0xa39a8a), .patternScale = 0.5f});
     floor->getComponent<MeshRenderer>()->castShadows = false;
 
     GameObject* centre = w.createObject("Centre", world);
     centre->addComponent<ShowcaseSpin>();
     shape(w, centre, "Box", Primitive::Box, {-2.2f, 0.75f, 0}, {1.5f, 1.5f, 1.5f}, Color::hex(0xd9553b));
-    shape(w, centre, "Sphere", Primitive::Sphere, {2.2f, 0.8f, 0.4f}, {1.6f, 1.6f, 1.6f}, Color::hex(0x3b7dd9));
-    shape(w, centre, "Capsule", Primitive::Capsule, {0, 1.0f, 2.4f}, {0.8f, 1.0f, 0.8f}, Color::hex(0x4fb05a));
-    shape(w, centre, "Cylinder", Primitive::Cylinder, {0, 0.6f, -2.4f}, {1.2f, 0.6f, 1.2f}, Color::hex(0xe0b53a));
+    // The materials: a glossy ball, a fabric capsule, a wooden drum.
+    GameObject* ball = shape(w, centre, "Sphere", Primitive::Sphere, {2.2f, 0.8f, 0.4f}, {1.6f, 1.6f, 1.6f}, {});
+    ball->getComponent<MeshRenderer>()->setMaterial(Material{.name = "glossy", .color = Color::hex(0x3b7dd9),
+                                                             .roughness = 0.15f});
+    GameObject* capsule = shape(w, centre, "Capsule", Primitive::Capsule, {0, 1.0f, 2.4f}, {0.8f, 1.0f, 0.8f}, {});
+    capsule->getComponent<MeshRenderer>()->setMaterial(
+        Material{.name = "fabric", .color = Color::hex(0x4fb05a), .roughness = 0.95f,
+                 .pattern = MaterialPattern::Fabric, .patternColor = Color::hex(0x2f7a3a), .patternScale = 24});
+    GameObject* drum = shape(w, centre, "Cylinder", Primitive::Cylinder, {0, 0.6f, -2.4f}, {1.2f, 0.6f, 1.2f}, {});
+    drum->getComponent<MeshRenderer>()->setMaterial(
+        Material{.name = "wood", .color = Color::hex(0xe0b53a), .roughness = 0.5f,
+                 .pattern = MaterialPattern::WoodGrain, .patternColor = Color::hex(0xa8782a), .patternScale = 5});
     // A save-point style pad that switches between two looks.
     GameObject* pad = shape(w, world, "Pad", Primitive::Cylinder, {4.5f, 0.05f, -3.5f}, {1.6f, 0.05f, 1.6f}, {});
     pad->getComponent<MeshRenderer>()->setMaterials(
@@ -220,7 +232,10 @@ void buildScene(World& w) {
     // A row of small boxes: many objects, one batch.
     for (int i = 0; i < 8; ++i) {
         float x = -5.25f + 1.5f * float(i);
-        shape(w, world, "Post", Primitive::Box, {x, 0.4f, 5.5f}, {0.5f, 0.8f, 0.5f}, Color::hex(0x8a6ad0));
+        GameObject* post = shape(w, world, "Post", Primitive::Box, {x, 0.4f, 5.5f}, {0.5f, 0.8f, 0.5f}, {});
+        post->getComponent<MeshRenderer>()->setMaterial(
+            Material{.name = "striped", .color = Color::hex(0x8a6ad0), .pattern = MaterialPattern::Stripes,
+                     .patternColor = Color::hex(0xe8e0f8), .patternScale = 8});
     }
 
     GameObject* focus = w.createObject("Focus");

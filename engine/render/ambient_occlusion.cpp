@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "engine/core/game_object.h"
@@ -89,25 +90,6 @@ std::vector<Vec3> hemisphere(int count) {
     return dirs;
 }
 
-// Grid lines over [lo, hi]: `fine` apart inside the bands, `coarse` elsewhere.
-std::vector<float> gridLines(float lo, float hi, const std::vector<std::pair<float, float>>& bands, float fine,
-                             float coarse) {
-    std::vector<float> lines{lo};
-    float x = lo;
-    while (x < hi - 1e-5f) {
-        bool inBand = false;
-        float nextBand = hi;
-        for (const auto& [a, b] : bands) {
-            if (x >= a - 1e-5f && x < b - 1e-5f) inBand = true;
-            if (a > x + 1e-5f) nextBand = std::min(nextBand, a);
-        }
-        float next = std::min({x + (inBand ? fine : coarse), nextBand, hi});
-        lines.push_back(next);
-        x = next;
-    }
-    return lines;
-}
-
 void addTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
     Vec3 n = (m.positions[b] - m.positions[a]).cross(m.positions[c] - m.positions[a]);
     if (n.dot(outward) >= 0)
@@ -116,50 +98,96 @@ void addTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
         m.indices.insert(m.indices.end(), {a, c, b});
 }
 
-// A grid of quads over origin + s*u + t*v (s and t from the line lists).
-void addGrid(Mesh& m, Vec3 origin, Vec3 u, Vec3 v, Vec3 normal, const std::vector<float>& su,
-             const std::vector<float>& sv) {
-    const auto base = uint32_t(m.positions.size());
-    const auto nu = uint32_t(su.size()), nv = uint32_t(sv.size());
-    for (float t : sv)
-        for (float s : su) {
-            m.positions.push_back(origin + u * s + v * t);
-            m.normals.push_back(normal);
-        }
-    for (uint32_t j = 0; j + 1 < nv; ++j)
-        for (uint32_t i = 0; i + 1 < nu; ++i) {
-            uint32_t a = base + j * nu + i, b = a + 1, c = a + nu, d = c + 1;
-            addTriangle(m, a, b, d, normal);
-            addTriangle(m, a, d, c, normal);
-        }
-}
-
-// The plane cut finer where other geometry stands near it.
+// The plane as coarse cells, each cut into k x k fine cells where other
+// geometry is near. A coarse cell beside fine ones takes their edge vertices
+// too (a fan from its centre), so the surface has no cracks or T-junctions.
 std::shared_ptr<Mesh> cutPlane(const MeshRenderer& r, const std::vector<Occluder>& others, const OcclusionBake& s) {
+    constexpr int kMaxCells = 48, kMaxFine = 8, kFineBudget = 4000;  // fine quads per plane
     Vec3 lo, hi;
     r.mesh()->bounds(lo, hi);
     const Transform& t = r.transform();
     Vec3 scale = t.lossyScale();
-    float sx = std::max(std::fabs(scale.x), 1e-6f), sz = std::max(std::fabs(scale.z), 1e-6f);
-    std::vector<std::pair<float, float>> bandsX, bandsZ;
-    for (const Occluder& o : others) {
-        Vec3 a = o.worldMin - Vec3::one() * s.reach, b = o.worldMax + Vec3::one() * s.reach;
-        Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
-        for (int i = 0; i < 8; ++i) {
-            Vec3 p = t.inverseTransformPoint({i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z});
-            mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
-            mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
+    const float worldX = (hi.x - lo.x) * std::fabs(scale.x), worldZ = (hi.z - lo.z) * std::fabs(scale.z);
+    const int nx = std::clamp(int(std::ceil(worldX / s.coarse)), 1, kMaxCells);
+    const int nz = std::clamp(int(std::ceil(worldZ / s.coarse)), 1, kMaxCells);
+    const float y = (lo.y + hi.y) * 0.5f;
+    auto local = [&](float fx, float fz) { return Vec3{lo.x + fx * (hi.x - lo.x), y, lo.z + fz * (hi.z - lo.z)}; };
+
+    std::vector<char> fine(size_t(nx) * size_t(nz), 0);
+    int nearCells = 0;
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+            Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+            for (int c = 0; c < 4; ++c) {
+                Vec3 p = t.transformPoint(local(float(i + (c & 1)) / float(nx), float(j + (c >> 1)) / float(nz)));
+                mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
+                mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
+            }
+            mn = mn - Vec3::one() * s.reach;
+            mx = mx + Vec3::one() * s.reach;
+            for (const Occluder& o : others)
+                if (o.worldMin.x <= mx.x && o.worldMax.x >= mn.x && o.worldMin.y <= mx.y && o.worldMax.y >= mn.y &&
+                    o.worldMin.z <= mx.z && o.worldMax.z >= mn.z) {
+                    fine[size_t(j) * size_t(nx) + size_t(i)] = 1;
+                    ++nearCells;
+                    break;
+                }
         }
-        if (mn.y > hi.y || mx.y < lo.y) continue;  // far above or below the plane
-        bandsX.push_back({std::max(mn.x, lo.x), std::min(mx.x, hi.x)});
-        bandsZ.push_back({std::max(mn.z, lo.z), std::min(mx.z, hi.z)});
-    }
-    // However large the plane, a bounded number of lines per side.
-    const float wx = hi.x - lo.x, wz = hi.z - lo.z;
+    int k = std::clamp(int(std::lround(std::min(worldX / float(nx), worldZ / float(nz)) / std::max(s.spacing, 1e-3f))),
+                       1, kMaxFine);
+    while (k > 1 && nearCells * k * k > kFineBudget) --k;
+    auto isFine = [&](int i, int j) {
+        return k > 1 && i >= 0 && j >= 0 && i < nx && j < nz && fine[size_t(j) * size_t(nx) + size_t(i)];
+    };
+
     auto m = std::make_shared<Mesh>();
-    addGrid(*m, {0, (lo.y + hi.y) * 0.5f, 0}, Vec3::right(), Vec3::forward(), Vec3::up(),
-            gridLines(lo.x, hi.x, bandsX, std::max(s.spacing / sx, wx / 200), std::max(s.coarse / sx, wx / 40)),
-            gridLines(lo.z, hi.z, bandsZ, std::max(s.spacing / sz, wz / 200), std::max(s.coarse / sz, wz / 40)));
+    // Vertices by their place on a lattice of half fine cells (centres of
+    // coarse cells fall on it whatever k is).
+    std::map<std::pair<int, int>, uint32_t> at;
+    const float lx = 2.0f * float(nx * k), lz = 2.0f * float(nz * k);
+    auto vertex = [&](int x2, int z2) {
+        auto [it, fresh] = at.try_emplace({x2, z2}, uint32_t(m->positions.size()));
+        if (fresh) {
+            m->positions.push_back(local(float(x2) / lx, float(z2) / lz));
+            m->normals.push_back(Vec3::up());
+        }
+        return it->second;
+    };
+    const Vec3 up = Vec3::up();
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int x0 = 2 * i * k, z0 = 2 * j * k, side = 2 * k;
+            if (isFine(i, j)) {
+                for (int b = 0; b < k; ++b)
+                    for (int a = 0; a < k; ++a) {
+                        uint32_t p00 = vertex(x0 + 2 * a, z0 + 2 * b), p10 = vertex(x0 + 2 * a + 2, z0 + 2 * b);
+                        uint32_t p01 = vertex(x0 + 2 * a, z0 + 2 * b + 2), p11 = vertex(x0 + 2 * a + 2, z0 + 2 * b + 2);
+                        addTriangle(*m, p00, p10, p11, up);
+                        addTriangle(*m, p00, p11, p01, up);
+                    }
+                continue;
+            }
+            // Around the cell's edge, taking a fine neighbour's vertices.
+            std::vector<uint32_t> ring;
+            bool split = false;
+            auto edge = [&](int fromX, int fromZ, int dx, int dz, bool neighbourFine) {
+                split |= neighbourFine;
+                int steps = neighbourFine ? k : 1;
+                for (int n = 0; n < steps; ++n)
+                    ring.push_back(vertex(fromX + dx * side * n / steps, fromZ + dz * side * n / steps));
+            };
+            edge(x0, z0, 1, 0, isFine(i, j - 1));
+            edge(x0 + side, z0, 0, 1, isFine(i + 1, j));
+            edge(x0 + side, z0 + side, -1, 0, isFine(i, j + 1));
+            edge(x0, z0 + side, 0, -1, isFine(i - 1, j));
+            if (!split) {
+                addTriangle(*m, ring[0], ring[1], ring[2], up);
+                addTriangle(*m, ring[0], ring[2], ring[3], up);
+                continue;
+            }
+            uint32_t centre = vertex(x0 + k, z0 + k);
+            for (size_t n = 0; n < ring.size(); ++n) addTriangle(*m, centre, ring[n], ring[(n + 1) % ring.size()], up);
+        }
     return m;
 }
 
@@ -217,7 +245,7 @@ void bakeAmbientOcclusion(const std::vector<MeshRenderer*>& renderers, const Occ
                 }
                 if (nearest >= 0) blocked += 1 - nearest / reach;
             }
-            float open = 1 - 1.3f * blocked / float(dirs.size());
+            float open = 1 - 1.6f * blocked / float(dirs.size());
             m->occlusion[i] = std::clamp(open, std::clamp(settings.floor, 0.0f, 1.0f), 1.0f);
         }
         r->setBakedMesh(std::move(m));

@@ -25,12 +25,6 @@ struct LineVertex {
     uint32_t rgba;
 };
 
-// Per quality level: contact darkening bodies a fragment adds up.
-int occludersForQuality(int level) {
-    static const int counts[] = {0, 4, 8, kMaxContactOccluders};
-    return counts[std::clamp(level, 0, 3)];
-}
-
 void setColour(int loc, const Color& c) { gl::Uniform3f(loc, c.r, c.g, c.b); }
 
 }  // namespace
@@ -253,6 +247,7 @@ void GlRenderBackend::ensureTargets(int w, int h, int samples, bool filtered) {
 }
 
 void GlRenderBackend::ensureShadowMap(int size) {
+    // Two cascades side by side in one depth texture.
     if (size == shadowSize_) return;
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
@@ -261,7 +256,7 @@ void GlRenderBackend::ensureShadowMap(int size) {
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     // 16-bit depth is plenty over the shadow distance and halves the largest
     // buffer the renderer makes (16 MB at 2048 x 2048 with 32 bits).
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 2 * size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                    nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -373,52 +368,68 @@ unsigned GlRenderBackend::gpuTexture(const UiTexture& t) {
     return g.id;
 }
 
-void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats, Mat4& lightViewProj) {
+void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats) {
     const RenderSettings& rs = q.settings;
     int size = shadowMapSizeForQuality(QualitySettings::level());
     ensureShadowMap(size);
     stats.shadowMapSize = size;
 
-    // The smaller of two spheres: around every caster, or around the part of
-    // the view within the shadow distance (a long level), so texels stay fine.
-    BoundingSphere cover{(q.casterMin + q.casterMax) * 0.5f, (q.casterMax - q.casterMin).length() * 0.5f + 0.5f};
+    // Cascades: a small sphere around the near view keeps the shadows under
+    // the camera sharp, a second one reaches the shadow distance. A scene
+    // whose casters all fit in less needs just the one around them.
+    BoundingSphere casters{(q.casterMin + q.casterMax) * 0.5f, (q.casterMax - q.casterMin).length() * 0.5f + 0.5f};
+    BoundingSphere covers[2] = {casters, casters};
+    cascadeCount_ = 1;
     if (q.camera) {
         const Camera& c = *q.camera;
         Pose eye = c.world().poses().drawnPose(c.transform());
+        Vec3 forward = eye.rotation * Vec3::forward();
+        float tanHalf = std::tan(c.fieldOfView * kDegToRad * 0.5f);
         float reach = std::clamp(rs.shadowDistance, 1.0f, std::max(c.farClipPlane, 1.0f));
-        BoundingSphere view = viewSliceSphere(eye.position, eye.rotation * Vec3::forward(),
-                                              std::tan(c.fieldOfView * kDegToRad * 0.5f), c.aspect,
-                                              c.nearClipPlane, reach);
-        if (view.radius < cover.radius) cover = view;
+        float split = std::clamp(reach * 0.2f, 0.5f, 8.0f);
+        BoundingSphere nearView = viewSliceSphere(eye.position, forward, tanHalf, c.aspect, c.nearClipPlane, split);
+        BoundingSphere farView = viewSliceSphere(eye.position, forward, tanHalf, c.aspect, split * 0.8f, reach);
+        if (casters.radius > nearView.radius) {
+            covers[0] = nearView;
+            covers[1] = farView.radius < casters.radius ? farView : casters;
+            cascadeCount_ = 2;
+        }
     }
-    lightViewProj = lightViewProjection(q.sun->direction().normalized(), cover, 50.0f, size);
-    shadowTexelWorld_ = 2 * cover.radius / float(size);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl::Viewport(0, 0, size, size);
+    gl::Viewport(0, 0, 2 * size, size);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(1.1f, 2.0f);
     gl::UseProgram(shadow_.id);
-    gl::UniformMatrix4fv(shadow_.loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    const Vec3 dir = q.sun->direction().normalized();
     size_t base = q.instances.size() * sizeof(InstanceData);
-    for (const DrawBatch& b : q.casterBatches) {
-        GpuMesh& g = gpuMesh(*b.mesh);
-        gl::BindVertexArray(g.vao);
-        bindInstances(base + b.firstInstance * sizeof(InstanceData));
-        gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
-        ++stats.drawCalls;
+    for (int i = 0; i < cascadeCount_; ++i) {
+        cascades_[i] = lightViewProjection(dir, covers[i], 50.0f, size);
+        cascadeTexelWorld_[i] = 2 * covers[i].radius / float(size);
+        gl::Viewport(i * size, 0, size, size);
+        gl::UniformMatrix4fv(shadow_.loc("uLightViewProj"), 1, GL_FALSE, cascades_[i].m);
+        for (const DrawBatch& b : q.casterBatches) {
+            GpuMesh& g = gpuMesh(*b.mesh);
+            gl::BindVertexArray(g.vao);
+            bindInstances(base + b.firstInstance * sizeof(InstanceData));
+            gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+            ++stats.drawCalls;
+        }
     }
+    if (cascadeCount_ == 1) cascades_[1] = cascades_[0];
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj,
-                                const Mat4& lightViewProj, bool shadows, int quality) {
+void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, bool shadows,
+                                int quality) {
     const RenderSettings& rs = q.settings;
     Program& prog = sceneProgram(quality);
     gl::UseProgram(prog.id);
     gl::UniformMatrix4fv(prog.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
-    gl::UniformMatrix4fv(prog.loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    gl::UniformMatrix4fv(prog.loc("uLightViewProj0"), 1, GL_FALSE, cascades_[0].m);
+    gl::UniformMatrix4fv(prog.loc("uLightViewProj1"), 1, GL_FALSE, cascades_[1].m);
+    gl::Uniform1i(prog.loc("uCascades"), cascadeCount_);
     Vec3 toLight{0, 1, 0};
     Color lc{0, 0, 0};
     float strength = 0;
@@ -445,8 +456,9 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
     gl::Uniform1f(prog.loc("uExposure"), std::isfinite(rs.exposure) ? std::clamp(rs.exposure, 0.0f, 16.0f) : 1.0f);
     gl::Uniform1f(prog.loc("uShadowStrength"), strength);
     gl::Uniform1f(prog.loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
-    gl::Uniform1f(prog.loc("uNormalOffset"), shadowTexelWorld_ * 1.5f);
-    const int occluders = std::min(int(q.occluders.size()), occludersForQuality(quality));
+    gl::Uniform2f(prog.loc("uNormalOffset"), cascadeTexelWorld_[0] * 1.5f,
+                  cascadeTexelWorld_[cascadeCount_ > 1 ? 1 : 0] * 1.5f);
+    const int occluders = std::min(int(q.occluders.size()), sceneFeaturesForQuality(quality).contactOccluders);
     float packed[kMaxContactOccluders * 4] = {};
     for (int i = 0; i < occluders; ++i) {
         const ContactOccluder& o = q.occluders[size_t(i)];
@@ -455,8 +467,9 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
         packed[i * 4 + 2] = o.centre.z;
         packed[i * 4 + 3] = o.radius;
     }
-    gl::Uniform1i(prog.loc("uOccluderCount"), occluders);
-    if (occluders > 0) gl::Uniform4fv(prog.loc("uOccluders"), occluders, packed);
+    // Every slot the shader reads is set: the unused ones at radius 0 take nothing.
+    const int slots = sceneFeaturesForQuality(quality).contactOccluders;
+    if (slots > 0) gl::Uniform4fv(prog.loc("uOccluders"), slots, packed);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::Uniform1i(prog.loc("uShadowMap"), 0);
@@ -662,10 +675,10 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     // Meshes wind clockwise seen from outside (left-handed frame).
     gl::FrontFace(GL_CW);
 
-    Mat4 lightViewProj;
     bool shadows = q.sun && q.sun->shadows && !q.casters.empty();
-    shadowTexelWorld_ = 0;
-    if (shadows) drawShadowPass(q, stats, lightViewProj);
+    cascadeTexelWorld_[0] = cascadeTexelWorld_[1] = 0;
+    cascadeCount_ = 1;
+    if (shadows) drawShadowPass(q, stats);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : sceneFbo_);
     gl::Viewport(0, 0, w, h);
@@ -678,7 +691,7 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     if (q.camera) {
         q.camera->aspect = float(w) / float(h);
         viewProj = q.camera->viewProjection();
-        drawScene(q, stats, viewProj, lightViewProj, shadows, level);
+        drawScene(q, stats, viewProj, shadows, level);
         drawDebugLines(lines, viewProj, stats);
     }
     if (filtered) {

@@ -63,9 +63,8 @@ private:
     GpuMesh& gpuMesh(const Mesh& m);
     unsigned gpuTexture(const UiTexture& t);
     void bindInstances(size_t byteOffset);
-    void drawShadowPass(const RenderQueue& q, RenderStats& stats, Mat4& lightViewProj);
-    void drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, const Mat4& lightViewProj,
-                   bool shadows, int quality);
+    void drawShadowPass(const RenderQueue& q, RenderStats& stats);
+    void drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, bool shadows, int quality);
     void drawSky(const RenderQueue& q, RenderStats& stats);
     void drawEdgeFilter(int w, int h, RenderStats& stats);
     void drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats);
@@ -77,7 +76,10 @@ private:
     uint64_t frame_ = 0;
     Program sceneByQuality_[4], sky_, post_, shadow_, lines_, ui_;
     unsigned emptyVao_ = 0;  // full-screen passes make their vertices from gl_VertexID
-    float shadowTexelWorld_ = 0;  // world size of a shadow texel this frame
+    // This frame's shadow cascades (near, far) and their texels' world size.
+    Mat4 cascades_[2];
+    float cascadeTexelWorld_[2] = {0, 0};
+    int cascadeCount_ = 1;
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
@@ -91,7 +93,7 @@ private:
     bool filtered_ = false;
     unsigned readFbo_ = 0;  // holds the last offscreen frame
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
-    int shadowSize_ = 0;
+    int shadowSize_ = 0;  // one cascade's edge; the map holds two side by side
     bool haveFrame_ = false;
     bool reportedError_ = false;
     std::map<const Mesh*, GpuMesh> meshes_;

@@ -16,7 +16,7 @@
 namespace tp {
 
 int shadowMapSizeForQuality(int level) {
-    static const int sizes[] = {512, 1024, 2048, 4096};
+    static const int sizes[] = {512, 1024, 1024, 2048};
     return sizes[std::clamp(level, 0, 3)];
 }
 

@@ -29,12 +29,14 @@ layout(location = 10) in vec4 aMaterial;
 layout(location = 11) in vec4 aPatternColor;
 layout(location = 12) in float aOcclusion;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
+uniform mat4 uLightViewProj0;
+uniform mat4 uLightViewProj1;
+uniform vec2 uNormalOffset;  // per cascade
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-out vec3 vShadow;
+out vec3 vShadow0;
+out vec3 vShadow1;
 out vec3 vObject;
 out vec3 vObjectNormal;
 out float vOcclusion;
@@ -59,7 +61,8 @@ void main() {
     // Sampling the shadow map a little out along the normal keeps a surface
     // from shadowing itself (acne) without the depth bias that detaches
     // shadows from their casters.
-    vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+    vShadow0 = (uLightViewProj0 * vec4(world.xyz + n * uNormalOffset.x, 1.0)).xyz * 0.5 + 0.5;
+    vShadow1 = (uLightViewProj1 * vec4(world.xyz + n * uNormalOffset.y, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * world;
 }
 )";
@@ -68,7 +71,8 @@ const char* kSceneFsBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-in vec3 vShadow;
+in vec3 vShadow0;
+in vec3 vShadow1;
 in vec3 vObject;
 in vec3 vObjectNormal;
 in float vOcclusion;
@@ -87,8 +91,8 @@ uniform float uExposure;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform int uShadows;
+uniform int uCascades;
 uniform int uUnlit;
-uniform int uOccluderCount;
 uniform vec4 uOccluders[MAX_OCCLUDERS];
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
@@ -130,19 +134,26 @@ float patternMix(int kind, float scale) {
     return 0.0;
 }
 
+bool inside(vec3 s, float margin) { return all(greaterThan(s, vec3(margin))) && all(lessThan(s, vec3(1.0 - margin))); }
+
 float sunVisibility() {
-    if (uShadows == 0 || any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
-    float t = uShadowTexel;
-    vec3 s = vShadow;
-#if QUALITY == 0
+    // The near cascade where it reaches, else the far one; a margin keeps
+    // the filter's taps inside the cascade's half of the map.
+    float margin = 3.0 * uShadowTexel;
+    bool near = inside(vShadow0, margin);
+    vec3 s = near ? vShadow0 : vShadow1;
+    if (uShadows == 0 || !(near || (uCascades == 2 && inside(vShadow1, margin)))) return 1.0;
+    s.x = (s.x + (near ? 0.0 : 1.0)) * 0.5;
+    vec2 t = vec2(0.5 * uShadowTexel, uShadowTexel);
+#if SHADOW_TAPS == 1
     float v = texture(uShadowMap, s);  // one filtered tap: 2 x 2 texels
-#elif QUALITY < 3
+#elif SHADOW_TAPS == 4
     // Four filtered taps on a rotated grid: a soft edge about three texels wide.
-    float k = QUALITY == 1 ? 0.6 : 0.9;
-    float v = 0.25 * (texture(uShadowMap, s + vec3(-k, -0.35 * k, 0.0) * t) +
-                      texture(uShadowMap, s + vec3(0.35 * k, -k, 0.0) * t) +
-                      texture(uShadowMap, s + vec3(k, 0.35 * k, 0.0) * t) +
-                      texture(uShadowMap, s + vec3(-0.35 * k, k, 0.0) * t));
+    float k = 0.9;
+    float v = 0.25 * (texture(uShadowMap, s + vec3(vec2(-k, -0.35 * k) * t, 0.0)) +
+                      texture(uShadowMap, s + vec3(vec2(0.35 * k, -k) * t, 0.0)) +
+                      texture(uShadowMap, s + vec3(vec2(k, 0.35 * k) * t, 0.0)) +
+                      texture(uShadowMap, s + vec3(vec2(-0.35 * k, k) * t, 0.0)));
 #else
     // Eight filtered taps on a disc.
     float v = 0.0;
@@ -154,17 +165,31 @@ float sunVisibility() {
     return mix(1.0, v, uShadowStrength);
 }
 
-// Ambient light the nearby moving bodies take away (each seen as a sphere).
+// Ambient light the nearby moving bodies take away (each seen as a sphere;
+// unused slots have radius 0). Unrolled with constant indices: llvmpipe
+// runs every instruction for every pixel, and a dynamic loop costs far more.
+float occlusionBy(vec4 body, vec3 n) {
+    vec3 d = body.xyz - vWorld;
+    float l2 = max(dot(d, d), 1e-4);
+    return 1.0 - 0.8 * clamp(dot(n, d) * inversesqrt(l2) * body.w * body.w / l2, 0.0, 1.0);
+}
+
 float contactLight(vec3 n) {
     float light = 1.0;
-#if QUALITY > 0
-    for (int i = 0; i < uOccluderCount; ++i) {
-        vec3 d = uOccluders[i].xyz - vWorld;
-        float l2 = max(dot(d, d), 1e-4);
-        float r2 = uOccluders[i].w * uOccluders[i].w;
-        float cosine = dot(n, d) * inversesqrt(l2);
-        light *= 1.0 - 0.8 * clamp(cosine * r2 / l2, 0.0, 1.0);
-    }
+#if CONTACT >= 1
+    light *= occlusionBy(uOccluders[0], n);
+#endif
+#if CONTACT >= 2
+    light *= occlusionBy(uOccluders[1], n);
+#endif
+#if CONTACT >= 4
+    light *= occlusionBy(uOccluders[2], n) * occlusionBy(uOccluders[3], n);
+#endif
+#if CONTACT >= 8
+    for (int i = 4; i < 8; ++i) light *= occlusionBy(uOccluders[i], n);
+#endif
+#if CONTACT >= 16
+    for (int i = 8; i < 16; ++i) light *= occlusionBy(uOccluders[i], n);
 #endif
     return light;
 }
@@ -186,11 +211,12 @@ void main() {
     float ndl = max(dot(n, uToLight), 0.0);
     float sun = ndl > 0.0 ? sunVisibility() : 1.0;
     float ambientOcc = vOcclusion;
-    if (vMaterial.w > 0.5) ambientOcc *= contactLight(n);
+    ambientOcc *= mix(1.0, contactLight(n), vMaterial.w);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * ambientOcc;
-    vec3 colour = albedo * (ambient + uLightColor * (ndl * sun));
+    // Creases darken in sunlight too, a little: the sun is not a point.
+    vec3 colour = albedo * (ambient + uLightColor * (ndl * sun * mix(1.0, ambientOcc, 0.4)));
 
-#if QUALITY > 0
+#if SPECULAR
     // Glossy highlight: tight and bright when smooth, broad and faint when rough.
     float rough = clamp(vMaterial.x, 0.0, 1.0);
     vec3 h = normalize(uToLight + v);
@@ -199,7 +225,7 @@ void main() {
     float spec = fresnel * (shininess + 2.0) * 0.159 * pow(max(dot(n, h), 0.0), shininess) * (1.0 - rough * 0.85);
     colour += uLightColor * (spec * ndl * sun);
 #endif
-#if QUALITY >= 2
+#if RIM
     // Rim light: silhouettes catch the sky, so a body reads against any background.
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     colour += uRimColor * (rim * 0.3 * ambientOcc);
@@ -340,10 +366,23 @@ void main() {
 
 }  // namespace
 
+SceneFeatures sceneFeaturesForQuality(int level) {
+    static const SceneFeatures table[] = {
+        {1, false, false, 0},
+        {4, true, false, 2},
+        {4, true, true, 4},
+        {8, true, true, kMaxContactOccluders},
+    };
+    return table[level < 0 ? 0 : (level > 3 ? 3 : level)];
+}
+
 std::string sceneVertexShader() { return kSceneVs; }
 std::string sceneFragmentShader(int quality) {
-    return "#define QUALITY " + std::to_string(quality) + "\n#define MAX_OCCLUDERS " +
-           std::to_string(kMaxContactOccluders) + "\n" + kColourFunctions + kSceneFsBody;
+    const SceneFeatures f = sceneFeaturesForQuality(quality);
+    auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
+    return def("SHADOW_TAPS", f.shadowTaps) + def("SPECULAR", f.specular) + def("RIM", f.rim) +
+           def("CONTACT", f.contactOccluders) + def("MAX_OCCLUDERS", kMaxContactOccluders) + kColourFunctions +
+           kSceneFsBody;
 }
 std::string skyVertexShader() { return kSkyVs; }
 std::string skyFragmentShader() { return std::string(kColourFunctions) + kSkyFsBody; }

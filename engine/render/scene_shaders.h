@@ -23,6 +23,15 @@ enum : unsigned {
 // Most moving bodies whose contact darkening a fragment adds up.
 constexpr int kMaxContactOccluders = 16;
 
+// What the scene's shading does at a quality level.
+struct SceneFeatures {
+    int shadowTaps;        // filtered shadow-map taps: 1, 4 or 8
+    bool specular;         // roughness highlights
+    bool rim;              // rim light
+    int contactOccluders;  // moving bodies that darken what they near
+};
+SceneFeatures sceneFeaturesForQuality(int level);
+
 std::string sceneVertexShader();
 std::string sceneFragmentShader(int quality);
 std::string skyVertexShader();

@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_queue.h"
 #include "engine/render/render_system.h"
+#include "engine/render/scene_shaders.h"
 #include "samples/samples.h"
 
 using namespace tp;
@@ -231,12 +232,21 @@ TEST(NullBackend, ComponentsWorkAndScreenshotsFailClearly) {
     EXPECT_EQ(rs.screenshot(""), "screenshot needs a file name");
 }
 
-TEST(Quality, LevelsMapToDistinctShadowAndMultisampling) {
+TEST(Quality, EachLevelDrawsMoreThanTheOneBelow) {
     for (int l = 1; l < 4; ++l) {
-        EXPECT_GT(shadowMapSizeForQuality(l), shadowMapSizeForQuality(l - 1));
+        EXPECT_GE(shadowMapSizeForQuality(l), shadowMapSizeForQuality(l - 1));
         EXPECT_GE(msaaSamplesForQuality(l), msaaSamplesForQuality(l - 1));
+        SceneFeatures a = sceneFeaturesForQuality(l - 1), b = sceneFeaturesForQuality(l);
+        EXPECT_GE(b.shadowTaps, a.shadowTaps);
+        EXPECT_GE(b.contactOccluders, a.contactOccluders);
+        EXPECT_TRUE(b.shadowTaps > a.shadowTaps || b.specular > a.specular || b.rim > a.rim ||
+                    b.contactOccluders > a.contactOccluders || shadowMapSizeForQuality(l) > shadowMapSizeForQuality(l - 1))
+            << "level " << l << " adds nothing";
     }
+    // Plain and fast at 0; smooth edges from the default level up.
     EXPECT_EQ(msaaSamplesForQuality(0), 0);
+    EXPECT_FALSE(edgeFilterForQuality(0));
+    EXPECT_TRUE(edgeFilterForQuality(2) || msaaSamplesForQuality(2) > 0);
     EXPECT_GT(msaaSamplesForQuality(3), 0);
     EXPECT_EQ(shadowMapSizeForQuality(-5), shadowMapSizeForQuality(0));
     EXPECT_EQ(shadowMapSizeForQuality(9), shadowMapSizeForQuality(3));
