@@ -1,14 +1,21 @@
-// The Showcase scene drawn at 1280 x 720 through the real window and OpenGL
-// (Mesa llvmpipe under Xvfb here), per quality level. Run with
+// The Sandbox and the Showcase drawn at 1280 x 720 through the real window
+// and OpenGL (Mesa llvmpipe under Xvfb here), per quality level: quality 0
+// (plain: one shadow tap, no highlights, contact darkening, rim light or edge
+// smoothing) is the baseline the fuller levels are measured against in the
+// same run. Run with
 //   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" bench_render
-// Counters: fps, draw calls and scene objects of the last frame.
+// Counters: fps; draw calls, scene objects and triangles of the last frame;
+// render_cpu_ms, the CPU time per frame of the thread that runs the frame and
+// issues the GL calls (llvmpipe rasterises on its own threads).
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 #include "engine/core/application.h"
 #include "engine/platform/runtime.h"
 #include "engine/render/render_system.h"
+#include "game/game_setup.h"
 #include "samples/samples.h"
 
 using namespace tp;
@@ -21,28 +28,52 @@ Runtime& runtime() {
         o.quietLog = true;
         auto r = std::make_unique<Runtime>(o);
         registerSamples(r->world());
-        r->world().loadSceneNow("Showcase");
+        tetrapod::registerGame(*r);
         return r;
     }();
     return *rt;
 }
 
-void BM_ShowcaseFrame(benchmark::State& state) {
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+const char* const kScenes[] = {"Sandbox", "Showcase"};
+
+void BM_Frame(benchmark::State& state) {
     Runtime& rt = runtime();
     RenderSystem* rs = rt.world().system<RenderSystem>();
     if (!rs || !rs->hasDisplay()) {
         state.SkipWithError("no OpenGL display");
         return;
     }
-    QualitySettings::setLevel(int(state.range(0)));
+    const char* scene = kScenes[state.range(0)];
+    state.SetLabel(scene);
+    rt.world().loadSceneNow(scene);
+    QualitySettings::setLevel(int(state.range(1)));
     for (int i = 0; i < 10; ++i) rt.runOneFrame();  // shader compilation, target set-up
-    for (auto _ : state) rt.runOneFrame();
+    double cpu = 0;
+    for (auto _ : state) {
+        double start = threadCpuSeconds();
+        rt.runOneFrame();
+        cpu += threadCpuSeconds() - start;
+    }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["render_cpu_ms"] = cpu * 1000 / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["draws"] = rs->stats().drawCalls;
     state.counters["objects"] = rs->stats().objects;
+    state.counters["triangles"] = rs->stats().triangles;
     state.counters["shadow"] = rs->stats().shadowMapSize;
     state.counters["msaa"] = rs->stats().msaaSamples;
+    state.counters["filter"] = rs->stats().edgeFilter ? 1 : 0;
 }
-BENCHMARK(BM_ShowcaseFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgNames({"scene", "quality"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
