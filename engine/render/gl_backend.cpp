@@ -407,9 +407,31 @@ void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats) {
     for (int i = 0; i < cascadeCount_; ++i) {
         cascades_[i] = lightViewProjection(dir, covers[i], 50.0f, size);
         cascadeTexelWorld_[i] = 2 * covers[i].radius / float(size);
+    }
+    // In light space a shadow falls at its caster's place across the map, so
+    // a caster off a cascade's square shadows nothing there, and one well
+    // inside the near square shadows only what the near cascade draws.
+    auto across = [&](int cascade, const ContactOccluder& c, float& reach) {
+        Vec3 p = cascades_[cascade].transformPoint(c.centre);
+        reach = c.radius / std::max(covers[cascade].radius, 1e-3f);
+        return std::max(std::fabs(p.x), std::fabs(p.y));
+    };
+    auto needed = [&](int cascade, const DrawBatch& b) {
+        for (uint32_t k = b.firstInstance; k < b.firstInstance + b.instanceCount && k < q.casterBounds.size(); ++k) {
+            float reach = 0, at = across(cascade, q.casterBounds[k], reach);
+            if (cascade == 0 && at - reach < 1) return true;
+            if (cascade == 1) {
+                float nearReach = 0, nearAt = across(0, q.casterBounds[k], nearReach);
+                if (nearAt + nearReach > 0.9f && at - reach < 1) return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < cascadeCount_; ++i) {
         gl::Viewport(i * size, 0, size, size);
         gl::UniformMatrix4fv(shadow_.loc("uLightViewProj"), 1, GL_FALSE, cascades_[i].m);
         for (const DrawBatch& b : q.casterBatches) {
+            if (cascadeCount_ > 1 && !needed(i, b)) continue;
             GpuMesh& g = gpuMesh(*b.mesh);
             gl::BindVertexArray(g.vao);
             bindInstances(base + b.firstInstance * sizeof(InstanceData));

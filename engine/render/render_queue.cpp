@@ -20,6 +20,7 @@ void RenderQueue::clear() {
     batches.clear();
     casters.clear();
     casterBatches.clear();
+    casterBounds.clear();
     meshes.clear();
     occluders.clear();
     camera = nullptr;
@@ -115,7 +116,7 @@ void RenderQueue::build(World& world, float aspect) {
     std::map<Key, std::vector<Drawn>> groups;
     std::map<Key, float> largest;
     std::vector<std::pair<float, ContactOccluder>> near;  // by distance from the eye
-    std::map<const Mesh*, std::vector<Drawn>> casterGroups;
+    std::map<const Mesh*, std::vector<std::pair<Drawn, ContactOccluder>>> casterGroups;
     const PoseHistory& poses = world.poses();
     std::map<const Mesh*, std::shared_ptr<const Mesh>> keep;
     std::map<const Mesh*, std::pair<Vec3, Vec3>> boundsOf;  // local bounds, once per mesh and frame
@@ -156,7 +157,7 @@ void RenderQueue::build(World& world, float aspect) {
             near.push_back({camera ? distance(centre, eye) : 0.0f, ContactOccluder{centre, ro}});
         }
         if (caster) {
-            casterGroups[m].push_back({r, pose});
+            casterGroups[m].push_back({{r, pose}, ContactOccluder{centre, radius}});
             // World bounds from the transformed local box corners.
             for (int i = 0; i < 8; ++i) {
                 Vec3 p = w.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
@@ -189,9 +190,11 @@ void RenderQueue::build(World& world, float aspect) {
                      [](const DrawBatch& a, const DrawBatch& b) { return a.largest < b.largest; });
     for (auto& [m, list] : casterGroups) {
         DrawBatch b{m, false, true, false, 0, uint32_t(casters.size()), uint32_t(list.size())};
-        for (const auto& [r, pose] : list) {
+        for (const auto& [drawn, sphere] : list) {
             casters.emplace_back();
-            fillInstance(casters.back(), pose, r->transform().lossyScale(), r->material(), false);
+            fillInstance(casters.back(), drawn.second, drawn.first->transform().lossyScale(), drawn.first->material(),
+                         false);
+            casterBounds.push_back(sphere);
         }
         casterBatches.push_back(b);
     }

@@ -54,6 +54,7 @@ struct RenderQueue {
     std::vector<DrawBatch> batches;        // scene pass, opaque first
     std::vector<InstanceData> casters;     // shadow pass instances
     std::vector<DrawBatch> casterBatches;  // into casters
+    std::vector<ContactOccluder> casterBounds;  // each caster's bounding sphere, as casters
     // Meshes kept alive for the frame (custom meshes may be replaced meanwhile).
     std::vector<std::shared_ptr<const Mesh>> meshes;
     Camera* camera = nullptr;
