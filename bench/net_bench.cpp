@@ -111,19 +111,28 @@ struct Room {
     }
 };
 
+void playTick(Room& room, int tick) {
+    for (BenchPlayer* p : room.players) {
+        p->time = float(tick) * 0.02f;
+        p->positionId = tick % 10;
+        p->started = (tick & 1) != 0;
+        p->sendToClients(BenchPlayer::kRank, tick);
+    }
+    room.host.manager->flush();
+}
+
 void netPlayTick(benchmark::State& state) {
     Room room(9, 0);
+    // Warm up: buffers reach their steady sizes.
+    for (int i = 0; i < 64; ++i) {
+        playTick(room, i);
+        if (i % 16 == 15) room.drain();
+    }
     uint64_t allocations = 0, ticks = 0;
     int tick = 0;
     for (auto _ : state) {
         uint64_t before = gAllocations.load();
-        for (BenchPlayer* p : room.players) {
-            p->time = float(tick) * 0.02f;
-            p->positionId = tick % 10;
-            p->started = (tick & 1) != 0;
-            p->sendToClients(BenchPlayer::kRank, tick);
-        }
-        room.host.manager->flush();
+        playTick(room, tick);
         allocations += gAllocations.load() - before;
         ++ticks;
         if (++tick % 16 == 0) {
