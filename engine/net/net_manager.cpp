@@ -28,7 +28,14 @@ std::string connectionName(ConnectionId c) { return c == kNoConnection ? "none" 
 
 NetworkManager* activeManager(World& world) { return world.context<ActiveManager>().manager.get(); }
 
-NetworkManager::NetworkManager() : alive_(std::make_shared<bool>(true)) {}
+NetworkManager::NetworkManager() : alive_(std::make_shared<bool>(true)) {
+    // Room for a typical call, message and field update from the start, so
+    // steady play does not grow them a byte at a time.
+    scratchArgs_.reserve(256);
+    scratchPayload_.reserve(256);
+    scratchMessage_.reserve(2048);
+    scratchDelta_.reserve(2048);
+}
 
 NetworkManager::~NetworkManager() { *alive_ = false; }
 
