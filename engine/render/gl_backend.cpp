@@ -87,18 +87,20 @@ bool GlRenderBackend::makeProgram(Program& p, const std::string& vs, const std::
     return true;
 }
 
-GlRenderBackend::Program& GlRenderBackend::sceneProgram(int quality) {
+GlRenderBackend::Program& GlRenderBackend::sceneProgram(int quality, int pattern) {
     quality = std::clamp(quality, 0, 3);
-    Program& p = sceneByQuality_[quality];
+    pattern = std::clamp(pattern, 0, kPatternKinds - 1);
+    Program& p = scenePrograms_[quality][pattern];
     if (p.id) return p;
     std::string error;
-    if (!makeProgram(p, sceneVertexShader(), sceneFragmentShader(quality), &error)) {
-        // Cannot happen where the default level built; fall back to it rather than draw nothing.
+    if (!makeProgram(p, sceneVertexShader(), sceneFragmentShader(quality, pattern), &error)) {
+        // Cannot happen where the default level built; fall back to one that did rather than draw nothing.
         Log::error("renderer: quality " + std::to_string(quality) + " shading unavailable: " + error);
         if (p.id) gl::DeleteProgram(p.id);
         p.id = 0;
-        for (Program& other : sceneByQuality_)
-            if (other.id) return other;
+        for (auto& level : scenePrograms_)
+            for (Program& other : level)
+                if (other.id) return other;
     }
     return p;
 }
@@ -114,8 +116,8 @@ bool GlRenderBackend::init(std::string* error) {
     gles_ = version && std::strncmp(version, "OpenGL ES", 9) == 0;
     // The default level's scene program now, so a context that cannot build
     // it is refused at once; the other levels' when first used.
-    if (!makeProgram(sceneByQuality_[std::clamp(QualitySettings::level(), 0, 3)], sceneVertexShader(),
-                     sceneFragmentShader(std::clamp(QualitySettings::level(), 0, 3)), error) ||
+    if (!makeProgram(scenePrograms_[std::clamp(QualitySettings::level(), 0, 3)][0], sceneVertexShader(),
+                     sceneFragmentShader(std::clamp(QualitySettings::level(), 0, 3), 0), error) ||
         !makeProgram(sky_, skyVertexShader(), skyFragmentShader(), error) ||
         !makeProgram(post_, postVertexShader(), postFragmentShader(), error) ||
         !makeProgram(shadow_, shadowVertexShader(), shadowFragmentShader(), error) ||
@@ -173,8 +175,9 @@ GlRenderBackend::~GlRenderBackend() {
     unsigned vaos[] = {lineVao_, uiVao_, emptyVao_};
     gl::DeleteVertexArrays(3, vaos);
     gl::DeleteTextures(1, &whiteTex_);
-    for (Program& p : sceneByQuality_)
-        if (p.id) gl::DeleteProgram(p.id);
+    for (auto& level : scenePrograms_)
+        for (Program& p : level)
+            if (p.id) gl::DeleteProgram(p.id);
     for (Program* p : {&sky_, &post_, &shadow_, &lines_, &ui_})
         if (p->id) gl::DeleteProgram(p->id);
 }
@@ -446,12 +449,6 @@ void GlRenderBackend::drawShadowPass(const RenderQueue& q, RenderStats& stats) {
 void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const Mat4& viewProj, bool shadows,
                                 int quality) {
     const RenderSettings& rs = q.settings;
-    Program& prog = sceneProgram(quality);
-    gl::UseProgram(prog.id);
-    gl::UniformMatrix4fv(prog.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
-    gl::UniformMatrix4fv(prog.loc("uLightViewProj0"), 1, GL_FALSE, cascades_[0].m);
-    gl::UniformMatrix4fv(prog.loc("uLightViewProj1"), 1, GL_FALSE, cascades_[1].m);
-    gl::Uniform1i(prog.loc("uCascades"), cascadeCount_);
     Vec3 toLight{0, 1, 0};
     Color lc{0, 0, 0};
     float strength = 0;
@@ -463,23 +460,8 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
         strength = std::clamp(q.sun->shadowStrength, 0.0f, 1.0f);
     }
     Vec3 eye = q.camera->world().poses().drawnPose(q.camera->transform()).position;
-    gl::Uniform3f(prog.loc("uEye"), eye.x, eye.y, eye.z);
-    gl::Uniform3f(prog.loc("uToLight"), toLight.x, toLight.y, toLight.z);
-    setColour(prog.loc("uLightColor"), lc);
-    setColour(prog.loc("uAmbientSky"), rs.ambientSky.toLinear());
-    setColour(prog.loc("uAmbientGround"), rs.ambientGround.toLinear());
-    Color rim = rs.ambientSky.toLinear();
-    setColour(prog.loc("uRimColor"), rim);
-    setColour(prog.loc("uFogColor"), rs.horizonColor.toLinear());
     float fogStart = std::isfinite(rs.fogStart) ? std::max(rs.fogStart, 0.0f) : 0.0f;
     float fogSpan = std::isfinite(rs.fogEnd) ? rs.fogEnd - fogStart : 0.0f;
-    // No fog at all when the end is not beyond the start.
-    gl::Uniform2f(prog.loc("uFog"), fogStart, fogSpan > 1e-3f ? 1.0f / fogSpan : 0.0f);
-    gl::Uniform1f(prog.loc("uExposure"), std::isfinite(rs.exposure) ? std::clamp(rs.exposure, 0.0f, 16.0f) : 1.0f);
-    gl::Uniform1f(prog.loc("uShadowStrength"), strength);
-    gl::Uniform1f(prog.loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
-    gl::Uniform2f(prog.loc("uNormalOffset"), cascadeTexelWorld_[0] * 1.5f,
-                  cascadeTexelWorld_[cascadeCount_ > 1 ? 1 : 0] * 1.5f);
     const int occluders = std::min(int(q.occluders.size()), sceneFeaturesForQuality(quality).contactOccluders);
     float packed[kMaxContactOccluders * 4] = {};
     for (int i = 0; i < occluders; ++i) {
@@ -489,18 +471,47 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
         packed[i * 4 + 2] = o.centre.z;
         packed[i * 4 + 3] = o.radius;
     }
-    // Every slot the shader reads is set: the unused ones at radius 0 take nothing.
-    const int slots = sceneFeaturesForQuality(quality).contactOccluders;
-    if (slots > 0) gl::Uniform4fv(prog.loc("uOccluders"), slots, packed);
+    // Each pattern's program gets the frame's values once, when first used.
+    std::vector<unsigned> ready;
+    Program* prog = nullptr;
+    auto use = [&](int pattern) {
+        Program& p = sceneProgram(quality, pattern);
+        if (&p == prog) return;
+        prog = &p;
+        gl::UseProgram(p.id);
+        if (std::find(ready.begin(), ready.end(), p.id) != ready.end()) return;
+        ready.push_back(p.id);
+        gl::UniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
+        gl::UniformMatrix4fv(p.loc("uLightViewProj0"), 1, GL_FALSE, cascades_[0].m);
+        gl::UniformMatrix4fv(p.loc("uLightViewProj1"), 1, GL_FALSE, cascades_[1].m);
+        gl::Uniform1i(p.loc("uCascades"), cascadeCount_);
+        gl::Uniform3f(p.loc("uEye"), eye.x, eye.y, eye.z);
+        gl::Uniform3f(p.loc("uToLight"), toLight.x, toLight.y, toLight.z);
+        setColour(p.loc("uLightColor"), lc);
+        setColour(p.loc("uAmbientSky"), rs.ambientSky.toLinear());
+        setColour(p.loc("uAmbientGround"), rs.ambientGround.toLinear());
+        setColour(p.loc("uRimColor"), rs.ambientSky.toLinear());
+        setColour(p.loc("uFogColor"), rs.horizonColor.toLinear());
+        // No fog at all when the end is not beyond the start.
+        gl::Uniform2f(p.loc("uFog"), fogStart, fogSpan > 1e-3f ? 1.0f / fogSpan : 0.0f);
+        gl::Uniform1f(p.loc("uExposure"), std::isfinite(rs.exposure) ? std::clamp(rs.exposure, 0.0f, 16.0f) : 1.0f);
+        gl::Uniform1f(p.loc("uShadowStrength"), strength);
+        gl::Uniform1f(p.loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+        gl::Uniform2f(p.loc("uNormalOffset"), cascadeTexelWorld_[0] * 1.5f,
+                      cascadeTexelWorld_[cascadeCount_ > 1 ? 1 : 0] * 1.5f);
+        // Every slot the shader reads is set: the unused ones at radius 0 take nothing.
+        const int slots = sceneFeaturesForQuality(quality).contactOccluders;
+        if (slots > 0) gl::Uniform4fv(p.loc("uOccluders"), slots, packed);
+        gl::Uniform1i(p.loc("uShadowMap"), 0);
+    };
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
-    gl::Uniform1i(prog.loc("uShadowMap"), 0);
     bool blending = false;
     for (const DrawBatch& b : q.batches) {
         if (b.transparent && !blending) {
             // The sky fills what the opaque scene left (only those pixels are shaded).
             drawSky(q, stats);
-            gl::UseProgram(prog.id);
+            prog = nullptr;
             gl::ActiveTexture(GL_TEXTURE0);
             gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
             // See-through surfaces: blended over the opaque scene, not hiding each other.
@@ -510,8 +521,9 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
             blending = true;
         }
         GpuMesh& g = gpuMesh(*b.mesh);
-        gl::Uniform1i(prog.loc("uUnlit"), b.unlit ? 1 : 0);
-        gl::Uniform1i(prog.loc("uShadows"), shadows && b.receiveShadows ? 1 : 0);
+        use(b.pattern);
+        gl::Uniform1i(prog->loc("uUnlit"), b.unlit ? 1 : 0);
+        gl::Uniform1i(prog->loc("uShadows"), shadows && b.receiveShadows ? 1 : 0);
         gl::BindVertexArray(g.vao);
         bindInstances(b.firstInstance * sizeof(InstanceData));
         gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));

@@ -57,7 +57,7 @@ private:
     explicit GlRenderBackend(GlSurface surface) : surface_(std::move(surface)) {}
     bool init(std::string* error);
     bool makeProgram(Program& p, const std::string& vs, const std::string& fs, std::string* error);
-    Program& sceneProgram(int quality);
+    Program& sceneProgram(int quality, int pattern);
     void ensureTargets(int w, int h, int samples, bool filtered);
     void ensureShadowMap(int size);
     GpuMesh& gpuMesh(const Mesh& m);
@@ -74,7 +74,9 @@ private:
     GlSurface surface_;
     bool gles_ = false;
     uint64_t frame_ = 0;
-    Program sceneByQuality_[4], sky_, post_, shadow_, lines_, ui_;
+    static constexpr int kPatternKinds = 5;  // MaterialPattern::None .. Stripes
+    Program scenePrograms_[4][kPatternKinds];  // by quality level and pattern, made when first used
+    Program sky_, post_, shadow_, lines_, ui_;
     unsigned emptyVao_ = 0;  // full-screen passes make their vertices from gl_VertexID
     // This frame's shadow cascades (near, far) and their texels' world size.
     Mat4 cascades_[2];

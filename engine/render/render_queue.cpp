@@ -110,6 +110,7 @@ void RenderQueue::build(World& world, float aspect) {
         bool transparent;  // first member: opaque batches sort first
         const Mesh* mesh;
         bool unlit, receive;
+        int pattern;
         auto operator<=>(const Key&) const = default;
     };
     using Drawn = std::pair<const MeshRenderer*, Pose>;
@@ -143,7 +144,8 @@ void RenderQueue::build(World& world, float aspect) {
         if (!visible && !caster) continue;
         keep.emplace(m, r->mesh());
         if (visible) {
-            Key key{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit};
+            const int pattern = mat.unlit ? 0 : std::clamp(int(mat.pattern), 0, int(MaterialPattern::Stripes));
+            Key key{mat.color.a < 1, m, mat.unlit, r->receiveShadows && !mat.unlit, pattern};
             groups[key].push_back({r, pose});
             float& big = largest[key];
             big = std::max(big, radius);
@@ -175,7 +177,7 @@ void RenderQueue::build(World& world, float aspect) {
     for (size_t i = 0; i < near.size() && i < size_t(kMaxOccluders); ++i) occluders.push_back(near[i].second);
 
     for (auto& [key, list] : groups) {
-        DrawBatch b{key.mesh, key.unlit, key.receive, key.transparent, largest[key], uint32_t(instances.size()),
+        DrawBatch b{key.mesh, key.unlit, key.receive, key.transparent, key.pattern, largest[key], uint32_t(instances.size()),
                     uint32_t(list.size())};
         for (const auto& [r, pose] : list) {
             instances.emplace_back();
@@ -189,7 +191,7 @@ void RenderQueue::build(World& world, float aspect) {
     std::stable_sort(batches.begin(), firstSeeThrough,
                      [](const DrawBatch& a, const DrawBatch& b) { return a.largest < b.largest; });
     for (auto& [m, list] : casterGroups) {
-        DrawBatch b{m, false, true, false, 0, uint32_t(casters.size()), uint32_t(list.size())};
+        DrawBatch b{m, false, true, false, 0, 0, uint32_t(casters.size()), uint32_t(list.size())};
         for (const auto& [drawn, sphere] : list) {
             casters.emplace_back();
             fillInstance(casters.back(), drawn.second, drawn.first->transform().lossyScale(), drawn.first->material(),

@@ -39,6 +39,7 @@ struct DrawBatch {
     bool unlit = false;
     bool receiveShadows = true;
     bool transparent = false;  // colour alpha below 1: blended after the opaque batches
+    int pattern = 0;           // MaterialPattern of every instance: each pattern has its own shading
     float largest = 0;         // biggest instance's radius: small things draw first, hiding the ground behind them
     uint32_t firstInstance = 0, instanceCount = 0;  // into RenderQueue::instances
 };

@@ -106,32 +106,32 @@ vec3 oddCells(vec3 p) {
 }
 
 // How much of the pattern colour shows (0..1).
-float patternMix(int kind, float scale) {
+float patternMix(float scale) {
     // Nudged inside, so a face lying on a cell boundary picks one side.
     vec3 p = (vObject - vObjectNormal * 0.002) * scale;
     float detail = clamp(1.5 - length(fwidth(p)) * 1.5, 0.0, 1.0);  // fades sub-pixel detail
-    if (kind == 1) {  // wood grain: wavering growth rings around the grain axis
-        vec3 q = vGrainAxis == 1 ? p.yxz : (vGrainAxis == 2 ? p.zxy : p);
-        float r = length(q.yz * vec2(1.0, 1.7)) + 0.35 * sin(q.x * 0.7 + q.y * 0.9) + 0.12 * sin(q.x * 2.3);
-        float g = fract(r);
-        float ring = smoothstep(0.0, 0.18, g) * (1.0 - smoothstep(0.45, 1.0, g));
-        return (1.0 - ring) * 0.85 * detail;
-    }
-    if (kind == 2) {  // fabric: threads over and under in alternate cells
-        vec3 an = abs(vObjectNormal);
-        vec2 uv = an.y > max(an.x, an.z) ? p.xz : (an.x > an.z ? p.yz : p.xy);
-        vec2 cell = floor(uv);
-        float over = mod(cell.x + cell.y, 2.0);
-        vec2 f = abs(fract(uv) - 0.5) * 2.0;
-        float thread = mix(f.x, f.y, over);
-        return (0.25 + 0.55 * thread * thread) * detail;
-    }
-    if (kind == 3) {  // checker
-        vec3 c = oddCells(p);
-        return abs(c.x + c.y + c.z - 2.0 * (c.x * c.y + c.y * c.z + c.x * c.z) + 4.0 * c.x * c.y * c.z);
-    }
-    if (kind == 4) return oddCells(p).x;  // stripes across x
+#if PATTERN == 1  // wood grain: wavering growth rings around the grain axis
+    vec3 q = vGrainAxis == 1 ? p.yxz : (vGrainAxis == 2 ? p.zxy : p);
+    float r = length(q.yz * vec2(1.0, 1.7)) + 0.35 * sin(q.x * 0.7 + q.y * 0.9) + 0.12 * sin(q.x * 2.3);
+    float g = fract(r);
+    float ring = smoothstep(0.0, 0.18, g) * (1.0 - smoothstep(0.45, 1.0, g));
+    return (1.0 - ring) * 0.85 * detail;
+#elif PATTERN == 2  // fabric: threads over and under in alternate cells
+    vec3 an = abs(vObjectNormal);
+    vec2 uv = an.y > max(an.x, an.z) ? p.xz : (an.x > an.z ? p.yz : p.xy);
+    vec2 cell = floor(uv);
+    float over = mod(cell.x + cell.y, 2.0);
+    vec2 f = abs(fract(uv) - 0.5) * 2.0;
+    float thread = mix(f.x, f.y, over);
+    return (0.25 + 0.55 * thread * thread) * detail;
+#elif PATTERN == 3  // checker
+    vec3 c = oddCells(p);
+    return abs(c.x + c.y + c.z - 2.0 * (c.x * c.y + c.y * c.z + c.x * c.z) + 4.0 * c.x * c.y * c.z);
+#elif PATTERN == 4  // stripes across x
+    return oddCells(p).x;
+#else
     return 0.0;
+#endif
 }
 
 bool inside(vec3 s, float margin) { return all(greaterThan(s, vec3(margin))) && all(lessThan(s, vec3(1.0 - margin))); }
@@ -205,8 +205,9 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 v = (uEye - vWorld) / max(dist, 1e-4);
     vec3 albedo = vColor.rgb;
-    int kind = int(vMaterial.y + 0.5);
-    if (kind > 0) albedo = mix(albedo, vPatternColor, patternMix(kind, vMaterial.z));
+#if PATTERN > 0
+    albedo = mix(albedo, vPatternColor, patternMix(vMaterial.z));
+#endif
 
     float ndl = max(dot(n, uToLight), 0.0);
     float sun = ndl > 0.0 ? sunVisibility() : 1.0;
@@ -377,10 +378,10 @@ SceneFeatures sceneFeaturesForQuality(int level) {
 }
 
 std::string sceneVertexShader() { return kSceneVs; }
-std::string sceneFragmentShader(int quality) {
+std::string sceneFragmentShader(int quality, int pattern) {
     const SceneFeatures f = sceneFeaturesForQuality(quality);
     auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
-    return def("SHADOW_TAPS", f.shadowTaps) + def("SPECULAR", f.specular) + def("RIM", f.rim) +
+    return def("PATTERN", pattern) + def("SHADOW_TAPS", f.shadowTaps) + def("SPECULAR", f.specular) + def("RIM", f.rim) +
            def("CONTACT", f.contactOccluders) + def("MAX_OCCLUDERS", kMaxContactOccluders) + kColourFunctions +
            kSceneFsBody;
 }

@@ -33,7 +33,9 @@ struct SceneFeatures {
 SceneFeatures sceneFeaturesForQuality(int level);
 
 std::string sceneVertexShader();
-std::string sceneFragmentShader(int quality);
+// One pattern kind (MaterialPattern as a number) per program: llvmpipe runs
+// both sides of every branch, so unused patterns must not be in the code.
+std::string sceneFragmentShader(int quality, int pattern);
 std::string skyVertexShader();
 std::string skyFragmentShader();
 std::string shadowVertexShader();
