@@ -6,6 +6,12 @@
 
 namespace tp::net {
 
+NetworkBehaviour::~NetworkBehaviour() {
+    // A component destroyed before its object's identity leaves a gap, not a dangling entry.
+    if (NetworkIdentity* id = identity_.get())
+        if (index_ < id->behaviours_.size() && id->behaviours_[index_] == this) id->behaviours_[index_] = nullptr;
+}
+
 bool NetworkBehaviour::isServer() const { return identity_ && identity_->isServer(); }
 bool NetworkBehaviour::isClient() const { return identity_ && identity_->isClient(); }
 bool NetworkBehaviour::hasAuthority() const { return identity_ && identity_->hasAuthority(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/net/net_calls.h"
 #include "engine/net/sync_field.h"
 #include "engine/net/transport.h"
@@ -20,6 +21,7 @@ class NetworkManager;
 
 class NetworkBehaviour : public Component {
 public:
+    ~NetworkBehaviour() override;
     // Where this copy runs: on the server (the host's too), on a client (the host's own included).
     bool isServer() const;
     bool isClient() const;
@@ -28,7 +30,7 @@ public:
     // The object is this peer's own player object.
     bool isLocalPlayer() const;
     NetId netId() const;
-    NetworkIdentity* identity() const { return identity_; }
+    NetworkIdentity* identity() const { return identity_.get(); }
     NetworkManager* manager() const;
     uint32_t componentIndex() const { return index_; }
 
@@ -84,7 +86,8 @@ private:
 
     std::vector<SyncFieldBase*> fields_;
     uint64_t dirty_ = 0;
-    NetworkIdentity* identity_ = nullptr;
+    // A handle, not a pointer: either side may be destroyed first.
+    Ref<NetworkIdentity> identity_;
     uint32_t index_ = 0;
 };
 

@@ -30,7 +30,8 @@ void NetworkIdentity::markDirty() {
 
 void NetworkIdentity::onDestroy() {
     if (NetworkManager* m = manager()) m->identityGone(*this);
-    for (NetworkBehaviour* b : behaviours_) b->identity_ = nullptr;
+    for (NetworkBehaviour* b : behaviours_)
+        if (b) b->identity_ = nullptr;
     behaviours_.clear();
 }
 

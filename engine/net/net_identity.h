@@ -27,6 +27,7 @@ public:
     bool isLocalPlayer() const { return player_ && hasAuthority(); }
     bool spawned() const { return netId_ != 0; }
     NetworkManager* manager() const;
+    // In order; an entry is null once its component was destroyed.
     const std::vector<NetworkBehaviour*>& behaviours() const { return behaviours_; }
 
     void onDestroy() override;

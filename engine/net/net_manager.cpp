@@ -532,7 +532,8 @@ void NetworkManager::encodeSpawn(NetworkIdentity& id, Bytes& out) {
     Bytes& state = scratchDelta_;
     state.clear();
     WireWriter sw(state);
-    for (NetworkBehaviour* b : id.behaviours_) b->writeFields(sw, b->allFieldsMask());
+    for (NetworkBehaviour* b : id.behaviours_)
+        if (b) b->writeFields(sw, b->allFieldsMask());
     w.bytes(state);
 }
 
@@ -554,14 +555,16 @@ bool NetworkManager::spawn(GameObject* obj, ConnectionId owner) {
     id->localConnection_ = localConnection_;
     id->owner_ = owner;
     id->collectBehaviours();
-    for (NetworkBehaviour* b : id->behaviours_) b->clearDirty();
+    for (NetworkBehaviour* b : id->behaviours_)
+        if (b) b->clearDirty();
     objects_[id->netId_] = id;
     ++counters_.spawns;
     Bytes& m = messageScratch();
     encodeSpawn(*id, m);
     queueToReady(m);
     emit("net_spawn", owner, id->netId_, templates_.count(id->templateId_) ? templates_[id->templateId_].name : "");
-    for (NetworkBehaviour* b : id->behaviours_) b->onStartServer();
+    for (NetworkBehaviour* b : id->behaviours_)
+        if (b) b->onStartServer();
     if (mode_ == Mode::Host) {
         startOnClient(*id);
         notifyAuthority(*id);
@@ -585,7 +588,8 @@ void NetworkManager::destroy(GameObject* obj) {
         for (auto it = players_.begin(); it != players_.end();)
             it = it->second == nid ? players_.erase(it) : std::next(it);
         if (id->isClient())
-            for (NetworkBehaviour* b : id->behaviours_) b->onStopClient();
+            for (NetworkBehaviour* b : id->behaviours_)
+        if (b) b->onStopClient();
         id->netId_ = 0;
         ++counters_.destroys;
         emit("net_destroy", kNoConnection, nid, obj->name());
@@ -619,7 +623,7 @@ void NetworkManager::flushDirty() {
         id->dirtyQueued_ = false;
         size_t changed = 0;
         for (NetworkBehaviour* b : id->behaviours_)
-            if (b->dirtyMask()) ++changed;
+            if (b && b->dirtyMask()) ++changed;
         if (!changed) continue;
         Bytes& m = messageScratch();
         WireWriter w(m);
@@ -627,7 +631,7 @@ void NetworkManager::flushDirty() {
         w.varint(nid);
         w.varint(changed);
         for (NetworkBehaviour* b : id->behaviours_) {
-            uint64_t mask = b->dirtyMask();
+            uint64_t mask = b ? b->dirtyMask() : 0;
             if (!mask) continue;
             w.varint(b->componentIndex());
             w.varint(mask);
@@ -769,7 +773,8 @@ void NetworkManager::runCall(NetworkIdentity& id, uint32_t component, uint32_t c
                      " refused: " + why);
     };
     if (!entry || entry->kind != kind) return refuse("no such call (" + std::to_string(call) + ")");
-    if (component >= id.behaviours_.size()) return refuse("no replicated component " + std::to_string(component));
+    if (component >= id.behaviours_.size() || !id.behaviours_[component])
+        return refuse("no replicated component " + std::to_string(component));
     if (kind == CallKind::Command && id.owner_ != from)
         return refuse("'" + entry->name + "' needs the object's owner, which is connection " + connectionName(id.owner_));
     WireReader r(args);
@@ -947,7 +952,7 @@ void NetworkManager::clientSpawn(const SpawnMsg& m) {
     id->collectBehaviours();
     WireReader r(m.state);
     for (NetworkBehaviour* b : id->behaviours_)
-        if (!b->readFields(r, b->allFieldsMask())) break;
+        if (b && !b->readFields(r, b->allFieldsMask())) break;
     if (!r.expectEnd("the spawned state")) {
         ++counters_.malformed;
         Log::error("net: the state of object " + std::to_string(m.id) + " refused: " + r.error());
@@ -979,6 +984,10 @@ bool NetworkManager::applyFields(NetworkIdentity& id, ByteView delta) {
         uint64_t mask = r.varint();
         if (!r.ok()) break;
         NetworkBehaviour* b = id.behaviours_[index];
+        if (!b) {
+            r.fail("replicated component " + std::to_string(index) + " is gone here");
+            break;
+        }
         if (b->readFields(r, mask)) b->onFieldsChanged(mask);
     }
     if (!r.expectEnd("the fields")) {
@@ -999,25 +1008,29 @@ void NetworkManager::clientOwner(const OwnerMsg& m) {
 void NetworkManager::startOnClient(NetworkIdentity& id) {
     if (id.clientStarted_) return;
     id.clientStarted_ = true;
-    for (NetworkBehaviour* b : id.behaviours_) b->onStartClient();
+    for (NetworkBehaviour* b : id.behaviours_)
+        if (b) b->onStartClient();
 }
 
 void NetworkManager::notifyAuthority(NetworkIdentity& id) {
     bool has = id.hasAuthority();
     if (has != id.authorityNotified_) {
         id.authorityNotified_ = has;
-        for (NetworkBehaviour* b : id.behaviours_) has ? b->onStartAuthority() : b->onStopAuthority();
+        for (NetworkBehaviour* b : id.behaviours_)
+        if (b) has ? b->onStartAuthority() : b->onStopAuthority();
     }
     bool local = id.isLocalPlayer();
     if (local && !id.localPlayerNotified_)
-        for (NetworkBehaviour* b : id.behaviours_) b->onStartLocalPlayer();
+        for (NetworkBehaviour* b : id.behaviours_)
+        if (b) b->onStartLocalPlayer();
     id.localPlayerNotified_ = local;
 }
 
 void NetworkManager::clientDestroy(NetId nid) {
     NetworkIdentity* id = find(nid);
     if (!id) return;
-    for (NetworkBehaviour* b : id->behaviours_) b->onStopClient();
+    for (NetworkBehaviour* b : id->behaviours_)
+        if (b) b->onStopClient();
     objects_.erase(nid);
     id->netId_ = 0;
     ++counters_.destroys;
@@ -1029,7 +1042,8 @@ void NetworkManager::dropClientObjects() {
     std::vector<GameObject*> gone;
     for (auto& [nid, ref] : objects_)
         if (NetworkIdentity* id = ref.get()) {
-            for (NetworkBehaviour* b : id->behaviours_) b->onStopClient();
+            for (NetworkBehaviour* b : id->behaviours_)
+        if (b) b->onStopClient();
             id->netId_ = 0;
             gone.push_back(&id->gameObject());
         }

@@ -403,3 +403,42 @@ TEST(Replication, DamagedOrUnintroducedPeersAreTurnedAway) {
 
 }  // namespace
 }  // namespace tp::net
+
+namespace tp::net {
+namespace {
+
+using namespace testing;
+
+// A replicated component destroyed while its object lives leaves a gap: the
+// rest of the object still replicates, and nothing reaches the gone one.
+TEST(Replication, AComponentDestroyedBeforeItsObjectLeavesAGap) {
+    QuietLog quiet;
+    auto pair = [](NetworkManager& m) {
+        m.registerTemplate(3, "Pair", [](GameObject& root) {
+            root.addComponent<Probe>();
+            root.world().createObject("Part", &root)->addComponent<Probe>();
+        });
+    };
+    Peer host(pair), client(pair);
+    startHost(host);
+    join(client, host);
+    GameObject* obj;
+    {
+        WorldScope scope(*host.world);
+        obj = host.manager->instantiate(3);
+        ASSERT_TRUE(host.manager->spawn(obj));
+    }
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return client.manager->objects().size() == 1; }));
+    Probe* part = obj->find("Part")->getComponent<Probe>();
+    part->number = 5;  // queued, then its component goes
+    host.world->destroyImmediate(obj->find("Part"));
+    EXPECT_EQ(host.manager->find(obj->getComponent<NetworkIdentity>()->netId())->behaviours()[1], nullptr);
+    Probe* root = obj->getComponent<Probe>();
+    root->number = 9;
+    root->sendToClients(Probe::kShout, 1);
+    Probe* copy = client.probe(root->netId());
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return copy->number.get() == 9 && copy->shouts.size() == 1; }));
+}
+
+}  // namespace
+}  // namespace tp::net
