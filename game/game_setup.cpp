@@ -8,6 +8,7 @@
 #include "game/net/LeaderBoard.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairRigs.h"
+#include "game/content/course/CourseScene.h"
 #include "game/content/sandbox/Sandbox.h"
 
 namespace tetrapod {
@@ -20,6 +21,13 @@ std::vector<tp::HostOption> gameOptions() {
                  const bool good = Sandbox::parseOptions({"--chair", value}, error);
                  Sandbox::chairType = before;
                  return good ? std::string() : "--chair expects a chair type from 0 to " + std::to_string(kChairTypeCount - 1) + ", got '" + value + "'";
+             }},
+            {"--level", "N", "the course level the \"Levels\" scene starts at", [](const std::string& value) {
+                 int level = 0;
+                 return CourseScene::parseLevel(value, level)
+                            ? std::string()
+                            : "--level expects a course level from 0 to " +
+                                  std::to_string(CourseScene::rows().size() - 1) + ", got '" + value + "'";
              }}};
 }
 
@@ -36,8 +44,10 @@ void registerGame(tp::Runtime& runtime) {
     runtime.world().atEnd(&Sandbox::chairType, [] { Sandbox::chairType = 0; });
     PhysicsLayers::install(runtime.world());
     Sandbox::install(runtime.world(), runtime.console());
+    CourseScene::install(runtime.world(), runtime.console());
     std::string error;
     if (!Sandbox::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
+    if (!CourseScene::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
     runtime.setDefaultScene(Sandbox::kSceneName);
 }
 

@@ -180,8 +180,8 @@ tp::MeshRenderer* addLook(tp::GameObject& parent, tp::Primitive shape, Vec3 scal
 }
 
 // Returns the piece's renderer.
-tp::MeshRenderer* buildPiece(tp::World& world, const LevelPiece& p, int layer) {
-    tp::GameObject* obj = world.createObject(p.name);
+tp::MeshRenderer* buildPiece(tp::World& world, const LevelPiece& p, int layer, tp::GameObject* parent) {
+    tp::GameObject* obj = world.createObject(p.name, parent);
     if (*p.tag) obj->setTag(p.tag);
     obj->setLayer(layer);
     obj->transform().setPositionAndRotation(p.position, rotationOf(p.rotation));
@@ -238,39 +238,21 @@ void buildCamera(tp::World& world, const CameraHint& hint) {
 
 void checkLevel(const LevelRow& row, const tp::LayerTable& layers) { RowCheck(row, layers).run(); }
 
-void buildLevel(tp::World& world, const LevelRow& row) {
-    tp::PhysicsWorld& pw = PhysicsLayers::install(world);
-    checkLevel(row, pw.layers());
-    // The scene states its physics settings rather than trusting defaults.
-    pw.setGravity(row.gravity);
-    pw.setSolverIterations(row.solverIterations);
-
+namespace {
+// The row's own objects under `parent` (null: at the root); the row is checked.
+void buildObjects(tp::World& world, const LevelRow& row, tp::GameObject* parent) {
+    const tp::LayerTable& layers = PhysicsLayers::install(world).layers();
     // Static pieces get their ambient occlusion baked (moving ones darken
     // their surroundings as they go). Markings are scenery and paint: a
     // meadow to the horizon would be cut into tens of thousands of baked
     // vertices for shade nobody stands in.
     std::vector<tp::MeshRenderer*> statics;
     for (const LevelPiece& p : row.pieces)
-        if (tp::MeshRenderer* look = buildPiece(world, p, pw.layers().find(p.layer));
+        if (tp::MeshRenderer* look = buildPiece(world, p, layers.find(p.layer), parent);
             look && p.mass == 0 && p.kind != PieceKind::Marking)
             statics.push_back(look);
-    tp::RenderSettings& look = tp::RenderSettings::of(world);
-    look.skyColor = row.look.sky;
-    look.horizonColor = row.look.horizon;
-    look.ambientSky = row.look.ambientSky;
-    look.ambientGround = row.look.ambientGround;
-    look.fogStart = row.look.fogStart;
-    look.fogEnd = row.look.fogEnd;
-    for (const LevelLight& l : row.lights) {
-        tp::GameObject* obj = world.createObject(l.name);
-        obj->transform().setRotation(rotationOf(l.rotation));
-        auto* light = obj->addComponent<tp::Light>();
-        light->color = l.color;
-        light->intensity = l.intensity;
-        light->shadows = l.shadows;
-    }
     for (size_t i = 0; i < row.savePoints.size(); ++i) {
-        tp::GameObject* obj = world.createObject("SavePoint" + std::to_string(i));
+        tp::GameObject* obj = world.createObject("SavePoint" + std::to_string(i), parent);
         obj->setLayer(PhysicsLayers::SavePoint);
         obj->transform().setPosition(row.savePoints[i].position);
         auto* sphere = obj->addComponent<tp::SphereCollider>();
@@ -278,7 +260,7 @@ void buildLevel(tp::World& world, const LevelRow& row) {
         sphere->setTrigger(true);
     }
     if (const auto& g = row.goal) {
-        tp::GameObject* goal = world.createObject("Goal");
+        tp::GameObject* goal = world.createObject("Goal", parent);
         goal->setTag("Goal");
         goal->transform().setPosition(g->position);
         auto* trigger = goal->addComponent<tp::BoxCollider>();
@@ -291,6 +273,40 @@ void buildLevel(tp::World& world, const LevelRow& row) {
         statics.push_back(pad->addComponent<tp::MeshRenderer>(tp::Primitive::Box, g->color));
     }
     tp::bakeAmbientOcclusion(statics);
+}
+}  // namespace
+
+void buildLevelObjects(tp::World& world, const LevelRow& row, tp::GameObject& parent) {
+    checkLevel(row, PhysicsLayers::install(world).layers());
+    buildObjects(world, row, &parent);
+}
+
+void applyLevelLook(tp::World& world, const LevelRow& row) {
+    tp::RenderSettings& look = tp::RenderSettings::of(world);
+    look.skyColor = row.look.sky;
+    look.horizonColor = row.look.horizon;
+    look.ambientSky = row.look.ambientSky;
+    look.ambientGround = row.look.ambientGround;
+    look.fogStart = row.look.fogStart;
+    look.fogEnd = row.look.fogEnd;
+}
+
+void buildLevel(tp::World& world, const LevelRow& row) {
+    tp::PhysicsWorld& pw = PhysicsLayers::install(world);
+    checkLevel(row, pw.layers());
+    // The scene states its physics settings rather than trusting defaults.
+    pw.setGravity(row.gravity);
+    pw.setSolverIterations(row.solverIterations);
+    buildObjects(world, row, nullptr);
+    applyLevelLook(world, row);
+    for (const LevelLight& l : row.lights) {
+        tp::GameObject* obj = world.createObject(l.name);
+        obj->transform().setRotation(rotationOf(l.rotation));
+        auto* light = obj->addComponent<tp::Light>();
+        light->color = l.color;
+        light->intensity = l.intensity;
+        light->shadows = l.shadows;
+    }
     buildCamera(world, row.camera);
 }
 

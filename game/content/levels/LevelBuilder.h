@@ -9,6 +9,7 @@
 namespace tp {
 class World;
 class LayerTable;
+class GameObject;
 }  // namespace tp
 
 namespace tetrapod {
@@ -28,5 +29,11 @@ void checkLevel(const LevelRow& row, const tp::LayerTable& layers);
 // Checks the row, then builds it into the world, which gets the game's physics
 // layers and the row's gravity and solver iterations. A bad row builds nothing.
 void buildLevel(tp::World& world, const LevelRow& row);
+// For a scene that holds several levels side by side: builds only the row's
+// pieces, save points and goal pad, as children of `parent` (at the origin),
+// and leaves lights, camera and physics settings to the scene. Checks first.
+void buildLevelObjects(tp::World& world, const LevelRow& row, tp::GameObject& parent);
+// Puts the row's sky, fog and ambient light into the world's render settings.
+void applyLevelLook(tp::World& world, const LevelRow& row);
 
 }  // namespace tetrapod

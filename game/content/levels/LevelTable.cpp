@@ -166,10 +166,32 @@ LevelRow sandbox() {
     return row;
 }
 
+// "Level0": a placeholder of the course until its levels are designed, so
+// the level flow runs end to end: a flat strip 4 m wide from a start pad over
+// one save point 6 m ahead to the goal pad 12 m ahead, raised on a slab so
+// that stepping off it falls below the level.
+LevelRow level0Placeholder() {
+    return LevelRow{
+        .name = "Level0",
+        .pieces =
+            {
+                {.name = "Strip", .kind = PieceKind::Step, .position = {0, -0.25f, 6}, .size = {4, 0.5f, 18},
+                 .color = Color::hex(0xA7B0B8), .material = {.friction = 0.8f}},
+                {.name = "StartPad", .kind = PieceKind::Marking, .position = {0, 0.005f, 0}, .size = {2, 0.01f, 2},
+                 .color = Color::hex(0x4F8FD0), .castShadows = false},
+            },
+        .lights = {{.name = "Sun", .rotation = {50, -30, 0}}},
+        .start = {.position = {0, 0, 0}, .facing = 0},
+        .savePoints = {{.position = {0, 0.3f, 6}, .radius = 0.8f}},
+        .goal = GoalPad{.position = {0, 0, 12}},
+        .camera = {.position = {0, 2.5f, -3}, .orbits = {{{2.4f, 3.2f}, {1.3f, 3.4f}, {0.35f, 3.0f}}}, .vertical = 0.5f},
+    };
+}
+
 }  // namespace
 
 const std::vector<LevelRow>& levelTable() {
-    static const std::vector<LevelRow> rows = {sandbox()};
+    static const std::vector<LevelRow> rows = {sandbox(), level0Placeholder()};
     return rows;
 }
 

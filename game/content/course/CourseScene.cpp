@@ -1,0 +1,228 @@
+#include "game/content/course/CourseScene.h"
+
+#include <charconv>
+
+#include "engine/camera/orbit_camera_rig.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/ui/ui.h"
+#include "game/content/PhysicsLayers.h"
+#include "game/content/chairs/ChairBuilder.h"
+#include "game/content/chairs/ChairRigs.h"
+#include "game/content/levels/LevelBuilder.h"
+#include "game/content/levels/LevelTable.h"
+#include "game/course/LevelControl.h"
+#include "game/course/Levels.h"
+#include "game/menu/PlayerDataControl.h"
+#include "game/menu/Translation.h"
+
+namespace tetrapod {
+
+namespace {
+using tp::UiColor;
+using tp::UiVec2;
+
+tp::Text& addLabel(tp::GameObject& parent, const char* name, float size, UiColor color, tp::HAlign align,
+                   UiVec2 anchor, UiVec2 position, UiVec2 box) {
+    tp::GameObject* obj = parent.world().createObject(name, &parent);
+    auto* text = obj->addComponent<tp::Text>();
+    text->fontSize = size;
+    text->color = color;
+    text->hAlign = align;
+    text->vAlign = tp::VAlign::Middle;
+    text->raycastTarget = false;
+    tp::rectOf(*obj).place(anchor, position, box);
+    return *text;
+}
+
+tp::GameObject& addPanel(tp::GameObject& parent, const char* name, UiVec2 anchor, UiVec2 position, UiVec2 size,
+                         UiColor color) {
+    tp::GameObject* obj = parent.world().createObject(name, &parent);
+    auto* image = obj->addComponent<tp::Image>();
+    image->color = color;
+    image->raycastTarget = false;
+    tp::rectOf(*obj).place(anchor, position, size);
+    return *obj;
+}
+
+// The in-level menu: a backing with one button per entry, entry 0 the
+// checkpoint, entry 1 the restart (selected when entry 0 is greyed).
+void addMenu(LevelControl& lc, tp::GameObject& canvas) {
+    struct Entry {
+        const char* name;
+        const char* text;
+        void (LevelControl::*call)();
+    };
+    const Entry entries[] = {{"ToCheckPoint", "restartcp", &LevelControl::toCheckPoint},
+                             {"Restart", "restartlevel", &LevelControl::restart},
+                             {"ChangeChair", "changechair", &LevelControl::ChangeChairM},
+                             {"Settings", "settings", &LevelControl::Settings},
+                             {"Resume", "Resume", &LevelControl::UITrigger},
+                             {"MainMenu", "toMM", &LevelControl::toMainMenu}};
+    constexpr float kRow = 70;
+    const float height = kRow * float(std::size(entries)) + 40;
+    tp::GameObject& menu = addPanel(canvas, "Menu", {0.5f, 0.5f}, {0, 0}, {520, height}, UiColor(0.05f, 0.07f, 0.1f, 0.8f));
+    float y = -height / 2 + 20 + kRow / 2;
+    for (const Entry& e : entries) {
+        tp::GameObject* obj = canvas.world().createObject(e.name, &menu);
+        auto* image = obj->addComponent<tp::Image>();
+        image->color = UiColor(0.2f, 0.24f, 0.3f, 0.9f);
+        tp::rectOf(*obj).place({0.5f, 0.5f}, {0, y}, {460, kRow - 12});
+        auto* button = obj->addComponent<tp::Button>();
+        tp::Text& label = addLabel(*obj, "Text", 30, UiColor(1, 1, 1), tp::HAlign::Center, {0.5f, 0.5f}, {0, 0},
+                                   {440, kRow - 12});
+        label.setText(Translation::getstring(e.text));
+        LevelControl* target = &lc;
+        auto call = e.call;
+        button->onClick.addListener([target, call] { (target->*call)(); });
+        lc.selectitems.push_back(button);
+        y += kRow;
+    }
+    lc.Menu = &menu;
+}
+
+// The finish banner: a backing (child 0) and the time (child 1).
+tp::GameObject* finishBanner(tp::World& world, tp::GameObject* parent) {
+    tp::GameObject* banner = world.createObject("Finish", parent);
+    tp::rectOf(*banner).place({0.5f, 0.3f}, {0, 0}, {600, 120});
+    addPanel(*banner, "Backing", {0.5f, 0.5f}, {0, 0}, {600, 120}, UiColor(0.1f, 0.08f, 0.02f, 0.7f));
+    addLabel(*banner, "Time", 64, UiColor(1, 0.88f, 0.35f), tp::HAlign::Center, {0.5f, 0.5f}, {0, 0}, {580, 110});
+    return banner;
+}
+
+tp::GameObject* noSavePointNotice(tp::World& world, tp::GameObject* parent) {
+    tp::GameObject* notice = world.createObject("NoMoreSavePoint", parent);
+    tp::rectOf(*notice).place({0.5f, 0.7f}, {0, 0}, {600, 60});
+    addLabel(*notice, "Text", 30, UiColor(1, 0.5f, 0.4f), tp::HAlign::Center, {0.5f, 0.5f}, {0, 0}, {600, 60})
+        .setText(Translation::getstring("nomoresp"));
+    return notice;
+}
+
+void addHud(LevelControl& lc, tp::World& world) {
+    tp::GameObject* canvasObj = world.createObject("UIparent");
+    auto* canvas = canvasObj->addComponent<tp::Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    tp::rectOf(*canvasObj);
+    addPanel(*canvasObj, "HudPanel", {0, 0}, {170, 60}, {320, 100}, UiColor(0.05f, 0.07f, 0.1f, 0.45f));
+    lc.LevelName = &addLabel(*canvasObj, "LevelName", 30, UiColor(1, 1, 1), tp::HAlign::Left, {0, 0}, {180, 36},
+                             {300, 40});
+    lc.Timer = &addLabel(*canvasObj, "Timer", 30, UiColor(1, 1, 0.85f), tp::HAlign::Left, {0, 0}, {180, 80},
+                         {300, 40});
+    lc.speedlabel = &addLabel(*canvasObj, "SpeedLabel", 30, UiColor(0.6f, 0.9f, 1), tp::HAlign::Right, {1, 0},
+                              {-80, 36}, {140, 40});
+    tp::Text& next = addLabel(*canvasObj, "Next", 30, UiColor(1, 1, 1), tp::HAlign::Center, {0.5f, 1}, {0, -60},
+                              {900, 44});
+    next.setText(Translation::getstring("tonextlevel"));
+    lc.next = &next.gameObject();
+    lc.UIparent = canvasObj;
+    lc.Finish = finishBanner;
+    lc.nomoresavept = noSavePointNotice;
+    addMenu(lc, *canvasObj);
+}
+
+void followSeat(tp::World& world, tp::GameObject* chair) {
+    tp::GameObject* cam = world.findRoot("Main Camera");
+    tp::GameObject* seat = chair ? chairSeat(*chair) : nullptr;
+    if (!cam || !seat) return;
+    if (auto* rig = cam->getComponent<tp::OrbitCameraRig>()) {
+        rig->follow = seat;
+        rig->lookAt = seat;
+        rig->recenterHeading = true;
+        rig->snap();
+    }
+}
+
+void addCamera(tp::World& world, const CameraHint& hint) {
+    tp::GameObject* cam = world.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition(hint.position);
+    cam->addComponent<tp::Camera>();
+    auto* rig = cam->addComponent<tp::OrbitCameraRig>();
+    for (size_t i = 0; i < hint.orbits.size(); ++i) rig->orbits[i] = hint.orbits[i];
+    rig->yAxis.value = hint.vertical;
+}
+}  // namespace
+
+std::vector<const LevelRow*> CourseScene::rows() {
+    std::vector<const LevelRow*> out;
+    for (int i = 0; i < LevelControl::kMaxLevels; ++i) {
+        const LevelRow* row = levelRow("Level" + std::to_string(i));
+        if (!row) break;
+        out.push_back(row);
+    }
+    return out;
+}
+
+void CourseScene::build(tp::World& world) {
+    const std::vector<const LevelRow*> course = rows();
+    if (course.empty()) throw LevelError("the level table has no course row 'Level0'");
+    tp::PhysicsWorld& pw = PhysicsLayers::install(world);
+    pw.setGravity(course[0]->gravity);
+    pw.setSolverIterations(course[0]->solverIterations);
+
+    tp::GameObject* control = world.createObject(kControllerName);
+    auto* lc = control->addComponent<LevelControl>();
+    for (size_t i = 0; i < course.size(); ++i) {
+        const LevelRow& row = *course[i];
+        tp::GameObject* levelObj = world.createObject(row.name);
+        buildLevelObjects(world, row, *levelObj);
+        auto* parts = levelObj->addComponent<Levels>();
+        for (const LevelPiece& p : row.pieces)
+            if (p.mass > 0)
+                if (tp::GameObject* loose = levelObj->find(p.name)) parts->GO.push_back(loose);
+        levelObj->hide();
+        lc->Levels.push_back(levelObj);
+    }
+    for (const LevelLight& l : course[0]->lights) {
+        tp::GameObject* obj = world.createObject(l.name);
+        if (l.rotation != tp::Vec3::zero()) obj->transform().setRotation(tp::Quat::euler(l.rotation));
+        auto* light = obj->addComponent<tp::Light>();
+        light->color = l.color;
+        light->intensity = l.intensity;
+        light->shadows = l.shadows;
+    }
+    applyLevelLook(world, *course[0]);
+    addCamera(world, course[0]->camera);
+    // Each chair spawns at the start of the level shown when it is made.
+    for (int type = 0; type < kChairTypeCount; ++type)
+        lc->Chairs.push_back([type, course](tp::World& w, tp::GameObject* parent) {
+            const LevelControl* now = LevelControl::Instance.get();
+            const size_t lv = now && now->level >= 0 ? size_t(now->level) : 0;
+            const StartPose& start = course[lv < course.size() ? lv : 0]->start;
+            return spawnChair(w, type, start.position, start.facing, parent);
+        });
+    addHud(*lc, world);
+    tp::World* w = &world;
+    lc->OnCurrentChairChange.add([w](tp::GameObject* chair) { followSeat(*w, chair); });
+}
+
+bool CourseScene::parseLevel(const std::string& text, int& level) {
+    int v = -1;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v >= static_cast<int>(rows().size()))
+        return false;
+    level = v;
+    return true;
+}
+
+bool CourseScene::parseOptions(const std::vector<std::string>& extra, std::string& error) {
+    for (size_t i = 0; i < extra.size(); ++i) {
+        if (extra[i] != "--level") continue;
+        int level = 0;
+        if (i + 1 >= extra.size() || !parseLevel(extra[i + 1], level)) {
+            error = "--level needs a course level from 0 to " + std::to_string(rows().size() - 1);
+            return false;
+        }
+        PlayerDataControl::setSelectedLevel(level);
+    }
+    return true;
+}
+
+void CourseScene::install(tp::World& world, tp::Console&) {
+    world.registerScene(kSceneName, [](tp::World& w) { build(w); });
+}
+
+}  // namespace tetrapod
