@@ -1,0 +1,342 @@
+// The chair body on real physics, headless: the all-feet save-point test,
+// activations against the allowance, the start and goal pads, the return
+// after a fall, the next level, and the camera follow point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/arena/Legs1.h"
+#include "game/content/PhysicsLayers.h"
+#include "game/content/chairs/ChairBuilder.h"
+#include "game/course/ChairData.h"
+#include "game/course/LevelControl.h"
+#include "game/course/SavePoints.h"
+
+using tetrapod::ChairData;
+using tetrapod::LevelControl;
+using tetrapod::SavePoints;
+using tp::Vec3;
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+const tp::Color kLit{1, 0.2f, 0.2f, 1};
+const tp::Color kUnlit{0.4f, 0.4f, 0.4f, 1};
+
+// A level controller that keeps the allowance and the finished flag the way
+// the course's does, and counts the chair body's reports.
+struct CountingLevel : LevelControl {
+    int used = 0, noneLeft = 0, finished = 0, stoneReports = 0;
+    std::vector<int> levelsSet;
+    void saveminusone() override {
+        ++used;
+        --savepointleft;
+    }
+    void nomoresaveptfx() override { ++noneLeft; }
+    void endgame() override {
+        ++finished;
+        ended = true;
+    }
+    void setnewLevel(int lv) override {
+        levelsSet.push_back(lv);
+        level = lv;
+        ended = false;
+        savepointleft = 2;
+    }
+    void setLevel3flags(int id) override {
+        ++stoneReports;
+        level3flags[size_t(id)] = true;
+    }
+};
+
+struct ChairBody : ::testing::Test {
+    tp::World world;
+    CountingLevel* lc = nullptr;
+    tp::GameObject* chair = nullptr;
+    ChairData* body = nullptr;
+
+    void SetUp() override {
+        tp::Log::setPrintToStderr(false);
+        tetrapod::PhysicsLayers::install(world).setGravity({0, -9.81f, 0});
+        tp::GameObject* ctl = world.createObject("LevelControl");
+        lc = ctl->addComponent<CountingLevel>();
+        LevelControl::Instance = lc;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.runFrame(kFrame);
+    }
+    // A flat floor of `half` metres each way around the origin.
+    void floor(float half = 50) {
+        tp::GameObject* g = world.createObject("Floor");
+        g->setLayer(tetrapod::PhysicsLayers::Ground);
+        g->transform().setPosition({0, -0.5f, 0});
+        auto* box = g->addComponent<tp::BoxCollider>();
+        box->setSize({2 * half, 1, 2 * half});
+        box->setFriction(0.8f);
+    }
+    void spawn(Vec3 at = {}) {
+        chair = tetrapod::spawnChair(world, 0, at);
+        body = ChairData::attach(*chair);
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(body->foot.size(), 4u);
+    }
+    Vec3 footAt(size_t i) const { return body->foot[i]->transform().position(); }
+    // A save point object at `at`; pieces of it go under the feet it is given.
+    SavePoints* savePoint(const char* name, Vec3 at, bool startOrEnd = false, bool goal = false) {
+        tp::GameObject* obj = world.createObject(name);
+        obj->transform().setPosition(at);
+        auto* sp = obj->addComponent<SavePoints>();
+        sp->isstartorend = startOrEnd;
+        sp->isgoal = goal;
+        sp->facing = {1, 0, 0};
+        sp->materialsON = {tp::Material{}};
+        sp->materialsON[0].color = kLit;
+        sp->materialsOFF = {tp::Material{}};
+        sp->materialsOFF[0].color = kUnlit;
+        obj->addComponent<tp::MeshRenderer>(tp::Primitive::Box, kUnlit);
+        return sp;
+    }
+    // A thin pad of `sp` flush with the floor, centred under world point `xz`.
+    void pad(SavePoints* sp, Vec3 xz, float size = 0.3f) {
+        tp::GameObject* piece = world.createObject("Pad", &sp->gameObject());
+        piece->setLayer(tetrapod::PhysicsLayers::SavePoint);
+        piece->transform().setPosition({xz.x, -0.01f, xz.z});
+        piece->addComponent<tp::BoxCollider>()->setSize({size, 0.02f, size});
+    }
+    // A save point that is one wide pad flush with the floor, for a chair to
+    // be put on.
+    SavePoints* wideSavePoint(const char* name, Vec3 at, bool startOrEnd = false, bool goal = false) {
+        SavePoints* sp = savePoint(name, at, startOrEnd, goal);
+        sp->gameObject().setLayer(tetrapod::PhysicsLayers::SavePoint);
+        auto* box = sp->gameObject().addComponent<tp::BoxCollider>();
+        box->setSize({1.6f, 0.02f, 1.6f});
+        box->setCenter({0, -0.01f, 0});
+        return sp;
+    }
+    // Puts the chair on `sp` the way a return does, and lets it settle.
+    void standOn(SavePoints* sp) {
+        body->savePos = sp->transform().position();
+        body->MovetoSavePoint();
+        frames(30);
+    }
+    static tp::Color shown(SavePoints* sp) {
+        return sp->gameObject().getComponent<tp::MeshRenderer>()->material().color;
+    }
+};
+
+TEST_F(ChairBody, FeetSplitOverPadsActivateNothing) {
+    floor();
+    spawn();
+    frames(5);
+    std::vector<Vec3> feet;
+    for (size_t i = 0; i < 4; ++i) feet.push_back(footAt(i));
+
+    struct Case {
+        const char* what;
+        std::vector<int> padOf;  // save point index under each foot, -1 for bare floor
+    } cases[] = {
+        {"three feet on one, one on the floor", {0, 0, 0, -1}},
+        {"two feet on each of two", {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavePoints* sps[2] = {savePoint("A", {0, 0, 0}), savePoint("B", {0, 0, 0})};
+        for (size_t i = 0; i < 4; ++i)
+            if (c.padOf[i] >= 0) pad(sps[c.padOf[i]], feet[i]);
+        frames(2);
+        EXPECT_FALSE(body->checkPos());
+        EXPECT_FALSE(body->savebutton);
+        body->setsavepoint();
+        EXPECT_FALSE(sps[0]->iscurrentsavepoint);
+        EXPECT_FALSE(sps[1]->iscurrentsavepoint);
+        EXPECT_EQ(lc->used, 0);
+        EXPECT_EQ(lc->noneLeft, 0);
+        for (SavePoints* sp : sps) world.destroy(&sp->gameObject());
+        frames(1);
+    }
+}
+
+TEST_F(ChairBody, ActivationsUseTheAllowanceOnce) {
+    floor();
+    SavePoints* a = wideSavePoint("A", {0, 0, 0});
+    SavePoints* b = wideSavePoint("B", {4, 0, 0});
+    SavePoints* c = wideSavePoint("C", {8, 0, 0});
+    spawn();
+    frames(5);
+    ASSERT_TRUE(body->checkPos());
+    EXPECT_EQ(body->currentsavepoint.get(), a);
+    EXPECT_TRUE(body->savebutton);
+
+    body->setsavepoint();
+    EXPECT_TRUE(a->iscurrentsavepoint);
+    EXPECT_EQ(shown(a), kLit);
+    EXPECT_EQ(lc->used, 1);
+    EXPECT_NEAR(body->savePos.y, 0.15f, 1e-5f);
+    EXPECT_EQ(body->saveForward, (Vec3{1, 0, 0}));
+    frames(1);
+    EXPECT_FALSE(body->savebutton) << "the activated save point offers no button";
+
+    body->setsavepoint();  // the same one again
+    EXPECT_EQ(lc->used, 1);
+
+    standOn(b);
+    ASSERT_EQ(body->currentsavepoint.get(), b);
+    body->setsavepoint();
+    EXPECT_TRUE(b->iscurrentsavepoint);
+    EXPECT_FALSE(a->iscurrentsavepoint);
+    EXPECT_EQ(shown(a), kUnlit);
+    EXPECT_EQ(lc->used, 2);
+    EXPECT_EQ(body->lastsavepoint.get(), b);
+
+    standOn(c);  // allowance spent
+    ASSERT_EQ(body->currentsavepoint.get(), c);
+    body->setsavepoint();
+    EXPECT_EQ(lc->noneLeft, 1);
+    EXPECT_EQ(lc->used, 2);
+    EXPECT_EQ(lc->savepointleft, 0);
+    EXPECT_FALSE(c->iscurrentsavepoint);
+    EXPECT_TRUE(b->iscurrentsavepoint) << "the previous save point stays lit";
+    EXPECT_EQ(body->lastsavepoint.get(), b);
+}
+
+TEST_F(ChairBody, StartPadIsNeverActivated) {
+    floor();
+    SavePoints* start = wideSavePoint("Start", {0, 0, 0}, true);
+    spawn();
+    frames(5);
+    ASSERT_TRUE(body->checkPos());
+    EXPECT_FALSE(body->savebutton);
+    body->setsavepoint();
+    start->setsavepoint();
+    EXPECT_FALSE(start->iscurrentsavepoint);
+    EXPECT_EQ(shown(start), kUnlit);
+    EXPECT_EQ(lc->used, 0);
+    EXPECT_EQ(body->savePos, (Vec3{}));
+}
+
+TEST_F(ChairBody, FallBelowTheLevelReturnsToTheSavePointAtRest) {
+    floor(1.5f);
+    spawn({6, 0, 0});  // beside the floor: it falls
+    body->savePos = {0, 0, 0};
+    body->saveForward = {1, 0, 0};
+    tp::GameObject* seat = &body->gameObject();
+    tetrapod::Legs1* seatLeg = seat->getComponent<tetrapod::Legs1>();
+    frames(120);
+    ASSERT_GT(seat->transform().position().y, -1) << "returned when it fell";
+    frames(60);
+    const Vec3 p = seat->transform().position();
+    EXPECT_NEAR(p.x, 0, 0.15f);
+    EXPECT_NEAR(p.z, 0, 0.15f);
+    EXPECT_NEAR(p.y, seatLeg->originLocalPos.y, 0.1f);
+    EXPECT_GT(seat->transform().forward().x, 0.95f) << "faces the stored way";
+    EXPECT_LT(seat->getComponent<tp::RigidBody>()->velocity().length(), 0.2f);
+    for (size_t i = 0; i < 4; ++i) {
+        const Vec3 f = footAt(i);
+        EXPECT_LT(std::fabs(f.y), 0.05f) << "foot " << i << " stands on the floor";
+        EXPECT_LT(std::hypot(f.x, f.z), 1.0f) << "foot " << i << " came along";
+    }
+}
+
+TEST_F(ChairBody, GoalPadFinishesAndTheNextActionStartsTheNextLevel) {
+    floor();
+    SavePoints* goal = wideSavePoint("Goal", {0, 0, 0}, true, true);
+    spawn();
+    frames(10);
+    EXPECT_EQ(lc->finished, 1) << "a leg touching the goal reports the finish";
+    EXPECT_EQ(body->lastsavepoint.get(), goal);
+    EXPECT_NEAR(body->savePos.y, 0.15f, 1e-5f);
+    body->checkifFinish();
+    EXPECT_EQ(lc->finished, 1) << "once per level";
+
+    body->saveForward = {1, 0, 0};
+    body->setsavepoint();
+    EXPECT_EQ(lc->levelsSet, (std::vector<int>{1}));
+    EXPECT_EQ(body->savePos, (Vec3{}));
+    EXPECT_EQ(body->saveForward, Vec3::forward());
+    EXPECT_FALSE(body->lastsavepoint);
+
+    lc->level = 11;  // the last level starts again
+    lc->ended = true;
+    body->setsavepoint();
+    EXPECT_EQ(lc->levelsSet.back(), 11);
+}
+
+// The follow point alone: a seat object carrying a chair body without legs.
+struct FollowPoint : ::testing::Test {
+    tp::World world;
+    tp::GameObject* seat = nullptr;
+    tp::GameObject* follow = nullptr;
+    ChairData* body = nullptr;
+
+    void SetUp() override {
+        LevelControl::Instance.reset();
+        seat = world.createObject("Seat");
+        follow = world.createObject("CamFollow");
+        body = seat->addComponent<ChairData>();
+        body->camFollow = follow;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.runFrame(kFrame);
+    }
+};
+
+TEST_F(FollowPoint, HeightSnapsToStepsWithADeadBand) {
+    struct Case {
+        float seatY, target;
+    } cases[] = {{0.1f, 0}, {0.16f, 0.2f}, {0.5f, 0.4f}, {1.0f, 1.0f}, {-0.7f, -0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seatY);
+        body->currentPos = {};
+        body->targethigh = 0;
+        follow->transform().setPosition({});
+        seat->transform().setPosition({2, c.seatY, 3});
+        std::vector<float> seen;
+        for (int i = 0; i < 60 * 30; ++i) {
+            frames(1);
+            if (seen.empty() || seen.back() != body->targethigh) seen.push_back(body->targethigh);
+        }
+        EXPECT_NEAR(body->targethigh, c.target, 1e-5f);
+        for (float h : seen) EXPECT_NEAR(h * 5, std::round(h * 5), 1e-4f) << h << " is on a 0.2 m step";
+        const Vec3 p = follow->transform().position();
+        EXPECT_NEAR(p.y, c.target - 0.4f, 0.01f) << "settles 0.4 below the step";
+        EXPECT_NEAR(p.x, 2, 1e-3f);
+        EXPECT_NEAR(p.z, 3, 1e-3f);
+    }
+}
+
+TEST_F(FollowPoint, HeadingTurnsAtMostFortyFiveDegreesASecond) {
+    // The seat faces back from the start: the follow point, facing forward,
+    // is half a turn from its target.
+    seat->transform().setRotation(tp::Quat::axisAngle(Vec3::up(), 180));
+    frames(1);
+    ASSERT_TRUE(body->lockcam) << "a chair starts with the camera locked";
+    body->LockCam();
+    ASSERT_FALSE(body->lockcam);
+    tp::Quat last = follow->transform().rotation();
+    const tp::Quat start = last;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        const tp::Quat now = follow->transform().rotation();
+        EXPECT_NEAR(tp::Quat::angle(last, now), 45 * kFrame, 0.02f);
+        last = now;
+    }
+    EXPECT_NEAR(tp::Quat::angle(start, last), 45, 0.5f);
+    frames(60 * 4);
+    EXPECT_LT(follow->transform().forward().z, -0.999f) << "looks the way the seat faces";
+
+    body->LockCam();
+    ASSERT_TRUE(body->lockcam);
+    seat->transform().setRotation(tp::Quat::identity());
+    const tp::Quat held = follow->transform().rotation();
+    frames(120);
+    EXPECT_EQ(follow->transform().rotation(), held) << "a locked camera keeps its heading";
+}
+
+}  // namespace
