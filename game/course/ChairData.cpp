@@ -74,6 +74,11 @@ ChairData* ChairData::attach(tp::GameObject& chair) {
 }
 
 void ChairData::start() {
+    started_ = true;
+    // The parts' rest poses are taken in their own start, which ran before
+    // this one: a move asked for earlier happens now.
+    if (moveOnStart_) MovetoSavePoint();
+    moveOnStart_ = false;
     const tp::Transform& seat = transform();
     forwardDir = seat.forward();
     currentPos = seat.position();
@@ -133,6 +138,10 @@ void ChairData::setsavepoint() {
 
 void ChairData::MovetoSavePoint() {
     play("high");
+    if (!started_) {
+        moveOnStart_ = true;
+        return;
+    }
     tp::GameObject& seatObj = gameObject();
     tp::Transform& seat = transform();
     stop(seatObj);

@@ -53,8 +53,9 @@ public:
     // The player's save-point action. Virtual so the chair's tests can count its calls.
     virtual void setsavepoint();
     // Puts the chair back on `savePos`, facing the stored way, at rest (a
-    // fall, the in-level menu's checkpoint entry). Virtual so the level's
-    // tests can count its calls, like resetstage.
+    // fall, the in-level menu's checkpoint entry). On a chair that has not
+    // run a frame yet the move waits for its first one. Virtual so the
+    // level's tests can count its calls, like resetstage.
     virtual void MovetoSavePoint();
     // A leg touched the goal pad.
     void checkifFinish();
@@ -77,6 +78,9 @@ public:
 private:
     void toLevelStart();
     void moveFollowPoint(float dt);
+
+    bool started_ = false;
+    bool moveOnStart_ = false;  // a return asked for before the parts knew their rest poses
 };
 
 }  // namespace tetrapod

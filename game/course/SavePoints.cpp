@@ -1,5 +1,6 @@
 #include "game/course/SavePoints.h"
 
+#include "engine/core/world.h"
 #include "engine/physics/colliders.h"
 #include "game/arena/Legs1.h"
 #include "game/course/ChairData.h"
@@ -44,10 +45,14 @@ void SavePoints::update() {
     isOn = false;
 }
 
-void SavePoints::onContactBegin(const tp::Contact& contact) {
-    if (!isgoal || !contact.other) return;
-    Legs1* leg = contact.other->getComponent<Legs1>();
+void SavePoints::legTouch(tp::GameObject& other) {
+    if (!isgoal) return;
+    Legs1* leg = other.getComponent<Legs1>();
     if (ChairData* body = leg ? leg->ChairData.get() : nullptr) body->checkifFinish();
+}
+
+void SavePoints::onContactBegin(const tp::Contact& contact) {
+    if (contact.other) legTouch(*contact.other);
 }
 
 void SavePoints::stoneInside(tp::Collider& other) {
@@ -59,8 +64,20 @@ void SavePoints::stoneInside(tp::Collider& other) {
     isOn = true;
 }
 
-void SavePoints::onTriggerBegin(tp::Collider& other) { stoneInside(other); }
-void SavePoints::onTriggerStay(tp::Collider& other) { stoneInside(other); }
+void SavePoints::onTriggerBegin(tp::Collider& other) {
+    legTouch(other.gameObject());
+    stoneInside(other);
+}
+
+void SavePoints::onTriggerStay(tp::Collider& other) {
+    // A goal volume the legs walk into: the last foot can arrive after every
+    // leg's touch began, so legs inside keep asking, once a step at most.
+    if (isgoal && world().time().fixedStepCount != lastGoalStep_) {
+        lastGoalStep_ = world().time().fixedStepCount;
+        legTouch(other.gameObject());
+    }
+    stoneInside(other);
+}
 
 void SavePoints::reflect(tp::TypeBuilder<SavePoints>& t) {
     t.name("SavePoints")

@@ -1,11 +1,12 @@
 #pragma once
 // A save point of a course level, or its start or goal pad. Its collider sits
 // on the physics layer "SavePoint", where the chair body's feet look for it.
-// Activated, it shows its lit materials. The goal pad reports a leg's touch to
-// that leg's chair body. On level 2 the same object is one of the four stone
+// Activated, it shows its lit materials. The goal pad (solid, or a trigger
+// volume over a drawn pad) reports a leg's touch to that leg's chair body. On level 2 the same object is one of the four stone
 // targets: while a stone lies in its trigger it reports to the level
 // controller and stays lit.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -45,6 +46,9 @@ public:
 private:
     void show(const std::vector<tp::Material>& set);
     void stoneInside(tp::Collider& other);
+    void legTouch(tp::GameObject& other);
+
+    uint64_t lastGoalStep_ = ~uint64_t{0};
 };
 
 }  // namespace tetrapod

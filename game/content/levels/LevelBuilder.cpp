@@ -21,6 +21,7 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairSounds.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/course/SavePoints.h"
 
 namespace tetrapod {
 
@@ -258,11 +259,15 @@ void buildObjects(tp::World& world, const LevelRow& row, tp::GameObject* parent)
         auto* sphere = obj->addComponent<tp::SphereCollider>();
         sphere->setRadius(row.savePoints[i].radius);
         sphere->setTrigger(true);
+        obj->addComponent<SavePoints>();
     }
     if (const auto& g = row.goal) {
         tp::GameObject* goal = world.createObject("Goal", parent);
         goal->setTag("Goal");
+        goal->setLayer(PhysicsLayers::SavePoint);
         goal->transform().setPosition(g->position);
+        auto* finish = goal->addComponent<SavePoints>();
+        finish->isgoal = finish->isstartorend = true;
         auto* trigger = goal->addComponent<tp::BoxCollider>();
         trigger->setSize(Vec3{g->size.x, g->triggerHeight, g->size.z});
         trigger->setCenter(Vec3{0, g->triggerHeight / 2, 0});

@@ -16,6 +16,8 @@
 #include "game/arena/Legs1.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
+#include "game/content/levels/LevelBuilder.h"
+#include "game/content/levels/LevelTable.h"
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/SavePoints.h"
@@ -54,6 +56,8 @@ struct CountingLevel : LevelControl {
         ++stoneReports;
         level3flags[size_t(id)] = true;
     }
+    // The course's controller clears the stone flags before every step's reports.
+    void fixedUpdate() override { level3flags = {}; }
 };
 
 struct ChairBody : ::testing::Test {
@@ -244,6 +248,22 @@ TEST_F(ChairBody, FallBelowTheLevelReturnsToTheSavePointAtRest) {
     }
 }
 
+TEST_F(ChairBody, ReturnAskedBeforeTheFirstFrameKeepsTheChairWhole) {
+    floor();
+    spawn();
+    body->savePos = {3, 0, 1};
+    body->MovetoSavePoint();  // as a level set up right after spawning does
+    frames(60);
+    const Vec3 p = body->transform().position();
+    EXPECT_NEAR(p.x, 3, 0.15f);
+    EXPECT_NEAR(p.z, 1, 0.15f);
+    for (size_t i = 0; i < 4; ++i) {
+        const Vec3 f = footAt(i);
+        EXPECT_LT(std::fabs(f.y), 0.05f) << "foot " << i;
+        EXPECT_LT(std::hypot(f.x - 3, f.z - 1), 1.0f) << "foot " << i;
+    }
+}
+
 TEST_F(ChairBody, GoalPadFinishesAndTheNextActionStartsTheNextLevel) {
     floor();
     SavePoints* goal = wideSavePoint("Goal", {0, 0, 0}, true, true);
@@ -266,6 +286,72 @@ TEST_F(ChairBody, GoalPadFinishesAndTheNextActionStartsTheNextLevel) {
     lc->ended = true;
     body->setsavepoint();
     EXPECT_EQ(lc->levelsSet.back(), 11);
+}
+
+TEST_F(ChairBody, StoneTargetsOnLevelTwoReportWhileAStoneLiesInThem) {
+    floor();
+    SavePoints* target = savePoint("Target", {0, 0, 0});
+    target->checkid = 1;
+    target->gameObject().setLayer(tetrapod::PhysicsLayers::SavePoint);
+    auto* zone = target->gameObject().addComponent<tp::BoxCollider>();
+    zone->setSize({1, 0.6f, 1});
+    zone->setCenter({0, 0.3f, 0});
+    zone->setTrigger(true);
+    auto dropStone = [&] {
+        tp::GameObject* stone = world.createObject("Stone");
+        stone->setTag("Stone");
+        stone->setLayer(tetrapod::PhysicsLayers::Stone);
+        stone->transform().setPosition({0, 0.4f, 0});
+        stone->addComponent<tp::RigidBody>()->setMass(2);
+        stone->addComponent<tp::SphereCollider>()->setRadius(0.2f);
+        return stone;
+    };
+
+    tp::GameObject* stone = dropStone();
+    frames(30);
+    EXPECT_EQ(lc->stoneReports, 0) << "only level 2 has stone targets";
+    EXPECT_FALSE(target->isOn);
+    world.destroy(stone);
+    frames(1);
+
+    lc->level = 2;
+    stone = dropStone();
+    frames(30);
+    EXPECT_GT(lc->stoneReports, 20) << "reports every step the stone stays";
+    EXPECT_TRUE(lc->level3flags[1]);
+    EXPECT_TRUE(target->isOn);
+    EXPECT_EQ(shown(target), kLit);
+
+    world.destroy(stone);
+    frames(5);
+    EXPECT_FALSE(target->isOn);
+    EXPECT_EQ(shown(target), kUnlit);
+}
+
+TEST_F(ChairBody, LevelRowSavePointAndGoalVolumeServeTheChair) {
+    using namespace tetrapod;
+    LevelRow row{
+        .name = "Trial",
+        .pieces = {{.name = "Ground", .kind = PieceKind::Plane, .size = {20, 1, 20}}},
+        .savePoints = {{.position = {0, 0.1f, 0}, .radius = 0.6f}},
+        .goal = GoalPad{.position = {4, 0, 0}},
+    };
+    buildLevel(world, row);
+    spawn();
+    frames(5);
+    SavePoints* sp = world.findRoot("SavePoint0")->getComponent<SavePoints>();
+    ASSERT_NE(sp, nullptr);
+    EXPECT_TRUE(body->savebutton);
+    body->setsavepoint();
+    EXPECT_TRUE(sp->iscurrentsavepoint);
+    EXPECT_EQ(lc->used, 1);
+
+    body->saveForward = {1, 0, 0};
+    body->savePos = {4, 0, 0};  // onto the goal, as a walk there would end
+    body->MovetoSavePoint();
+    frames(10);
+    EXPECT_EQ(lc->finished, 1);
+    EXPECT_EQ(body->lastsavepoint.get(), world.findRoot("Goal")->getComponent<SavePoints>());
 }
 
 // The follow point alone: a seat object carrying a chair body without legs.
