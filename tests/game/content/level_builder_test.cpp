@@ -123,8 +123,8 @@ TEST(LevelBuilder, RowBecomesBodiesThatBehaveAsWritten) {
         << "a cylinder of unit radius and height 2 drawn at the piece's extent";
 
     EXPECT_EQ(w.triggersAt({3, 0.5f, 3}, PhysicsLayers::SavePoint).size(), 1u) << "the save point";
-    std::vector<tp::Collider*> goal = w.triggersAt({-4, 0.5f, -4}, tp::Layers::kDefault);
-    ASSERT_EQ(goal.size(), 1u) << "the goal trigger over the pad";
+    std::vector<tp::Collider*> goal = w.triggersAt({-4, 0.5f, -4}, PhysicsLayers::SavePoint);
+    ASSERT_EQ(goal.size(), 1u) << "the goal trigger over the pad, where the feet look for save points";
     EXPECT_EQ(goal[0]->gameObject().name(), "Goal");
 
     tp::GameObject& cam = w.object("Main Camera");
