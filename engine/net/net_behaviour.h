@@ -11,12 +11,12 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/net/net_calls.h"
+#include "engine/net/net_identity.h"
 #include "engine/net/sync_field.h"
 #include "engine/net/transport.h"
 
 namespace tp::net {
 
-class NetworkIdentity;
 class NetworkManager;
 
 class NetworkBehaviour : public Component {
