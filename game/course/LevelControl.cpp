@@ -96,12 +96,13 @@ void LevelControl::onDestroy() {
 }
 
 void LevelControl::start() {
+    // A controller without the course's levels (a test of one part) sets nothing up.
+    if (Levels.empty()) return;
     // Every course run starts with the starter chair; the record is not saved here.
     PlayerDataControl::playerdata.defaultchair = 0;
     int first = PlayerDataControl::selectedlevel;
     if (first < 0 || first >= static_cast<int>(Levels.size())) {
-        if (!Levels.empty())
-            tp::Log::error("LevelControl: no level " + std::to_string(first) + ", starting at level 0");
+        tp::Log::error("LevelControl: no level " + std::to_string(first) + ", starting at level 0");
         first = 0;
     }
     setnewLevel(first);

@@ -76,18 +76,20 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-    void setnewLevel(int lv);
-    // Virtual so the chair's tests can count its calls.
+    // Virtual so the chair's and the chair body's tests can count their calls.
+    virtual void setnewLevel(int lv);
     // Starts the level timer on the level's first move.
     virtual void startedtimer();
     // Toggles the pre-start fast-forward.
     virtual void speedup();
     // Refreshes the settings panel's key labels after a rebinding.
     virtual void showkey() {}
-    void endgame();
-    void saveminusone() { --savepointleft; }
-    void nomoresaveptfx();
-    void setLevel3flags(int id);
+    // The chair body's reports: the goal reached, one activation used, none
+    // left, a stone in target `id` on level 2.
+    virtual void endgame();
+    virtual void saveminusone() { --savepointleft; }
+    virtual void nomoresaveptfx();
+    virtual void setLevel3flags(int id);
     void FinishMessage(const std::string& message);
     // Minutes (at least two digits, uncapped), seconds and milliseconds, each
     // rounded down: "01:05.500". Double, so values just below a boundary

@@ -210,6 +210,21 @@ TEST_F(Course, MenuPausesAndGreysTheCheckpointUntilASavePointIsUsed) {
     EXPECT_FALSE(lc->Menu->activeSelf());
 }
 
+TEST_F(Course, EscapeOpensAndClosesTheMenu) {
+    auto tap = [&](const char* key) {
+        tp::Input::queueControl(key, true, tp::kSourceKeyboard);
+        frames(1);
+        tp::Input::queueControl(key, false, tp::kSourceKeyboard);
+        frames(1);
+    };
+    tap("<Keyboard>/escape");
+    EXPECT_TRUE(lc->Menu->activeSelf());
+    EXPECT_EQ(tp::Time::timeScale(), 0);
+    tap("<Keyboard>/escape");
+    EXPECT_FALSE(lc->Menu->activeSelf());
+    EXPECT_EQ(tp::Time::timeScale(), 1);
+}
+
 TEST_F(Course, SameChairResumesAnotherRestartsWithIt) {
     int heard = 0;
     tp::GameObject* told = nullptr;
