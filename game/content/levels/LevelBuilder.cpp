@@ -9,6 +9,7 @@
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/ambient_occlusion.h"
@@ -21,7 +22,10 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairSounds.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/course/MovingObject.h"
 #include "game/course/SavePoints.h"
+#include "game/course/movingobject2.h"
+#include "game/course/rotateobject.h"
 
 namespace tetrapod {
 
@@ -149,6 +153,27 @@ private:
         if (!p.layer || layers_.find(p.layer) < 0)
             fail(at + ": unknown layer '" + (p.layer ? p.layer : "") + "' (layers: " + layers_.names() + ")");
         if (!p.tag) fail(at + ": tag is missing (use \"\" for none)");
+        mover(p, at);
+    }
+
+    void mover(const LevelPiece& p, const std::string& at) {
+        const PieceMover& m = p.mover;
+        if (m.kind == MoverKind::None) return;
+        if (m.kind != MoverKind::Push && m.kind != MoverKind::Slide && m.kind != MoverKind::Turn)
+            fail(at + ": unknown mover kind " + std::to_string(int(m.kind)));
+        if (p.kind != PieceKind::Box) fail(at + ": only a box may move");
+        if (!finite(m.direction) || !(m.stoptime >= 0) || !std::isfinite(m.stoptime))
+            fail(at + ": mover direction must be finite and stoptime not negative");
+        if (m.kind == MoverKind::Push) {
+            if (p.mass <= 0) fail(at + ": a pushed mover needs a mass");
+            if (!positive(m.speed) || !positive(m.distance) || m.direction.sqrLength() < 1e-8f)
+                fail(at + ": a pushed mover needs a positive speed and distance and a direction, got " +
+                     text(m.direction));
+            return;
+        }
+        if (!positive(m.time)) fail(at + ": a mover needs a positive sweep time");
+        if (m.kind == MoverKind::Slide && p.mass != 0) fail(at + ": a sliding mover is kinematic and takes no mass");
+        if (m.kind == MoverKind::Turn && p.mass <= 0) fail(at + ": a turning mover needs a mass");
     }
 
     const LevelRow& row_;
@@ -179,6 +204,8 @@ tp::MeshRenderer* addLook(tp::GameObject& parent, tp::Primitive shape, Vec3 scal
     r->castShadows = p.castShadows;
     return r;
 }
+
+void addMover(tp::GameObject& obj, const LevelPiece& p);
 
 // Returns the piece's renderer.
 tp::MeshRenderer* buildPiece(tp::World& world, const LevelPiece& p, int layer, tp::GameObject* parent) {
@@ -222,7 +249,67 @@ tp::MeshRenderer* buildPiece(tp::World& world, const LevelPiece& p, int layer, t
         knock->isbottom = true;
         knock->clip = stoneKnockClip();
     }
+    addMover(*obj, p);
     return look;
+}
+
+// A joint to the world at the body's centre that the mover drives.
+tp::ConfigurableJoint* worldJoint(tp::GameObject& obj) {
+    auto* j = obj.addComponent<tp::ConfigurableJoint>();
+    j->angularXMotion = j->angularYMotion = j->angularZMotion = tp::JointMotion::Locked;
+    return j;
+}
+
+void addMover(tp::GameObject& obj, const LevelPiece& p) {
+    const PieceMover& m = p.mover;
+    auto* body = obj.getComponent<tp::RigidBody>();
+    switch (m.kind) {
+        case MoverKind::None: return;
+        case MoverKind::Push: {
+            // Free along the way only, so a chair landing on it neither tips
+            // nor shoves it aside; the velocity drive holds its speed.
+            body->setUseGravity(false);
+            tp::ConfigurableJoint* j = worldJoint(obj);
+            const Vec3 axis = obj.transform().rotation().inverse() * m.direction.normalized();
+            j->setAxis(axis);
+            j->setSecondaryAxis(std::abs(axis.y) < 0.9f ? Vec3::up() : Vec3{1, 0, 0});
+            j->xMotion = tp::JointMotion::Free;
+            j->xDrive.positionDamper = 50 * p.mass;
+            auto* mo = obj.addComponent<MovingObject>();
+            mo->speed = m.speed;
+            mo->maxdis = m.distance;
+            mo->stoptime = m.stoptime;
+            mo->forwardDir = m.direction;
+            mo->joint = j;
+            return;
+        }
+        case MoverKind::Slide: {
+            obj.addComponent<tp::RigidBody>()->setKinematic(true);
+            auto* mo = obj.addComponent<movingobject2>();
+            mo->startpos = p.position;
+            mo->target = m.direction;
+            mo->time = m.time;
+            mo->stoptime = m.stoptime;
+            return;
+        }
+        case MoverKind::Turn: {
+            // Turns and lifts on stiff drives; weightless so the lift spring
+            // holds its height without sagging.
+            body->setUseGravity(false);
+            tp::ConfigurableJoint* j = worldJoint(obj);
+            j->angularXMotion = j->angularYMotion = j->angularZMotion = tp::JointMotion::Free;
+            j->yMotion = tp::JointMotion::Free;
+            j->angularXDrive = j->angularYZDrive = tp::JointDrive{.positionSpring = 2000 * p.mass,
+                                                                  .positionDamper = 200 * p.mass};
+            j->yDrive = tp::JointDrive{.positionSpring = 400 * p.mass, .positionDamper = 40 * p.mass};
+            auto* ro = obj.addComponent<rotateobject>();
+            ro->target = m.direction;
+            ro->time = m.time;
+            ro->stoptime = m.stoptime;
+            ro->controlobject = j;
+            return;
+        }
+    }
 }
 
 void buildCamera(tp::World& world, const CameraHint& hint) {
@@ -250,7 +337,7 @@ void buildObjects(tp::World& world, const LevelRow& row, tp::GameObject* parent)
     std::vector<tp::MeshRenderer*> statics;
     for (const LevelPiece& p : row.pieces)
         if (tp::MeshRenderer* look = buildPiece(world, p, layers.find(p.layer), parent);
-            look && p.mass == 0 && p.kind != PieceKind::Marking)
+            look && p.mass == 0 && p.kind != PieceKind::Marking && p.mover.kind == MoverKind::None)
             statics.push_back(look);
     for (size_t i = 0; i < row.savePoints.size(); ++i) {
         tp::GameObject* obj = world.createObject("SavePoint" + std::to_string(i), parent);

@@ -35,6 +35,27 @@ struct PhysicsMaterial {
     float bounciness = 0.0f;
 };
 
+// How a Box piece moves on its own (game/course movers). The builder gives the
+// box the body and joint its mover needs.
+enum class MoverKind {
+    None,
+    Push,   // MovingObject: a weightless body pushed along `direction` (world) at
+            // `speed` m/s, out to `distance` and back; needs a mass
+    Slide,  // movingobject2: a kinematic body sliding to position + `direction`
+            // and back, each way in `time` seconds; static (no mass)
+    Turn,   // rotateobject: a weightless body on a driven joint at its centre
+            // turning to Euler degrees `direction` and back in `time`; needs a mass
+};
+
+struct PieceMover {
+    MoverKind kind = MoverKind::None;
+    tp::Vec3 direction{};  // Push: the way out; Slide: far-end offset; Turn: far-end Euler degrees
+    float speed = 0;       // Push: m/s
+    float distance = 0;    // Push: metres out
+    float time = 0;        // Slide, Turn: seconds of one sweep
+    float stoptime = 0;    // seconds standing at each end (0: none)
+};
+
 struct LevelPiece {
     const char* name = "";          // object name (unique in the level)
     PieceKind kind = PieceKind::Box;
@@ -57,6 +78,7 @@ struct LevelPiece {
     // A short name of the challenge the piece is, shown over it on screen by
     // the scene ("" for none).
     const char* label = "";
+    PieceMover mover{};             // Box only
 };
 
 // A directional light; the first one is the sun and casts the shadow.
