@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/MC_Control.h"
+#include "game/course/AutosplitData.h"
 #include "game/course/ChairData.h"
 #include "game/course/Levels.h"
 #include "game/menu/BGMControl.h"
@@ -127,6 +128,7 @@ void LevelControl::setnewLevel(int lv) {
         return;
     }
     level = lv;
+    AutosplitData::set(AutosplitData::kLevelSetUp);
     for (auto& l : Levels)
         if (tp::GameObject* obj = l.get()) obj->hide();
     setText(LevelName, Translation::getstring("levels") + " " + std::to_string(lv + 1));
@@ -194,6 +196,7 @@ void LevelControl::endgame() {
     if (ended) return;
     PlayerDataControl::updatetimerecord(time, level);
     ended = true;
+    AutosplitData::set(AutosplitData::kFinished);
     FinishMessage(timetoString(time));
     if (tp::GameObject* n = next.get()) n->show();
     // The main menu turns this into the level unlock marks.

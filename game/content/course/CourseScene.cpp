@@ -14,6 +14,7 @@
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/course/AutoSplit.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
 #include "game/menu/PlayerDataControl.h"
@@ -163,6 +164,8 @@ void CourseScene::build(tp::World& world) {
     pw.setGravity(course[0]->gravity);
     pw.setSolverIterations(course[0]->solverIterations);
 
+    // The split marker's live copy; it survives loads, so only the first run makes it.
+    if (!world.find("AutoSplit")) world.createObject("AutoSplit")->addComponent<AutoSplit>();
     tp::GameObject* control = world.createObject(kControllerName);
     auto* lc = control->addComponent<LevelControl>();
     for (size_t i = 0; i < course.size(); ++i) {
@@ -171,7 +174,7 @@ void CourseScene::build(tp::World& world) {
         buildLevelObjects(world, row, *levelObj);
         auto* parts = levelObj->addComponent<Levels>();
         for (const LevelPiece& p : row.pieces)
-            if (p.mass > 0)
+            if (p.mass > 0 && p.mover.kind == MoverKind::None)  // movers keep moving through a reset
                 if (tp::GameObject* loose = levelObj->find(p.name)) parts->GO.push_back(loose);
         levelObj->hide();
         lc->Levels.push_back(levelObj);

@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/console/console.h"
 #include "engine/core/application.h"
 #include "engine/core/event_stream.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/course/AutoSplit.h"
 #include "game/course/AutosplitData.h"
+#include "game/course/LevelControl.h"
+#include "game/content/course/CourseScene.h"
+#include "engine/core/prefs.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
+#include "game/menu/PlayerDataControl.h"
 #include "support/temp_dir.h"
 
 using namespace tetrapod;
@@ -83,6 +90,35 @@ TEST_F(Autosplit, MarkerWrittenDirectlyIsPublishedByTheNextFrame) {
     EXPECT_EQ(as->splitIndex, 8);
     EXPECT_EQ(file()["splitIndex"], 8);
     EXPECT_EQ(events, (std::vector<int>{-1, 8}));
+}
+
+// Through the real "Levels" scene: its start and the level set-up give one 5,
+// finishing gives 8, the next level 5 again; a reload keeps the one AutoSplit.
+TEST_F(Autosplit, CourseSceneStartFinishAndNextLevel) {
+    tp::Console console{world};
+    tp::Prefs::reload();
+    tp::Input::reset();
+    PlayerDataControl::reset();
+    PlayerDataControl::ensureLoaded();
+    tp::UiSystem::install(world, &console);
+    world.registerScene(CourseScene::kSceneName, [](tp::World& w) { CourseScene::build(w); });
+    world.loadSceneNow(CourseScene::kSceneName);
+    for (int i = 0; i < 2; ++i) world.runFrame(1.0f / 60);
+    LevelControl* lc = LevelControl::Instance.get();
+    ASSERT_NE(lc, nullptr);
+    EXPECT_EQ(file()["splitIndex"], 5);
+    lc->endgame();
+    EXPECT_EQ(file()["splitIndex"], 8);
+    lc->setnewLevel(lc->level);  // what the save-point action does after a finish, on the last level shown
+    world.runFrame(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<int>{-1, 5, 8, 5}));
+    world.loadSceneNow(CourseScene::kSceneName);
+    world.runFrame(1.0f / 60);
+    int holders = 0;
+    for (const auto& o : world.roots()) holders += o->getComponent<AutoSplit>() != nullptr;
+    EXPECT_EQ(holders, 1);
+    tp::Input::reset();
+    PlayerDataControl::reset();
 }
 
 }  // namespace
