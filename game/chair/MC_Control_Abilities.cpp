@@ -55,8 +55,11 @@ void MC_Control::setAbilities() {
                         Quat::euler(0, 0, 60)};
             break;
         case 5:
-            Abilites = {Quat::euler(-20, 0, -20), Quat::euler(20, 0, -20), Quat::euler(20, 0, 20),
-                        Quat::euler(-20, 0, 20)};
+            // The get-up pose: every hip splays 60 degrees outwards and the back
+            // hips also swing 90 forwards. Whatever the chair lies on, the legs
+            // on the ground lever it over onto its feet.
+            Abilites = {Quat::euler(90, 0, -60), Quat::euler(0, 0, -60), Quat::euler(0, 0, 60),
+                        Quat::euler(90, 0, 60)};
             break;
         default: Abilites.fill(Quat{0, 0, 0, 0}); break;
     }

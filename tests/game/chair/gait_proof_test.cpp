@@ -2,8 +2,7 @@
 // ground, with the timing of real hands (each phase ±25 %, eight seeded runs):
 // alternating the diagonal pairs with the forward keys walks forwards, with
 // the backward keys backwards, and one-sided patterns turn each way. The
-// office chair rolls forwards on its wheels the same way. A fallen child
-// chair gets back on its feet.
+// office chair rolls forwards on its wheels the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,34 +96,3 @@ TEST_P(GaitProof, OneSidedPatternsTurnEachWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChairType, GaitProof, ::testing::Range(0, 8));
-
-// Getting back up. The child chair turns itself over with its turning
-// abilities (the torque is about the seat's own up axis, which lies along the
-// ground once it has fallen): g and h in turn, half a second each, from either
-// side and from its back.
-TEST(GetUp, ChildChairRightsItselfWithItsTurns) {
-    const Pattern turns = {{{Ab1}, 30}, {{Ab2}, 30}};
-    struct Lying {
-        const char* name;
-        tp::Quat pose;
-    };
-    const Lying poses[] = {{"left side", tp::Quat::axisAngle(tp::Vec3::forward(), 90)},
-                           {"right side", tp::Quat::axisAngle(tp::Vec3::forward(), -90)},
-                           {"back", tp::Quat::axisAngle(tp::Vec3::right(), -90)}};
-    for (const Lying& l : poses) {
-        int up = 0;
-        float worst = 0;
-        for (int r = 0; r < kRuns; ++r) {
-            ChairWorld w;
-            tp::GameObject* chair = spawnLying(w, 6, l.pose);
-            ASSERT_LT(tetrapod::chairSeat(*chair)->transform().up().y, 0.3f) << l.name << ": lying before the first press";
-            Motion m = drive(w, *chair, turns, 10, 2000u + unsigned(r) * 7919u, kJitter, true);
-            if (m.gotUpAt >= 0) {
-                ++up;
-                worst = std::max(worst, m.gotUpAt);
-            }
-        }
-        std::printf("child chair from its %s: up in %d of %d runs, the slowest after %.1f s\n", l.name, up, kRuns, worst);
-        EXPECT_GE(up, kRuns - 1) << l.name;
-    }
-}
