@@ -36,10 +36,15 @@ bool SdlWindow::open(const char* title, bool offscreen) {
         return fail("no display (only SDL's " + driver + " driver is available)");
     }
     // OpenGL 3.3 core; OpenGL ES 3.0 (what phones offer) when asked for with
-    // TETRAPOD_GL=es or when no core context can be made. The renderer speaks
-    // the subset both share.
+    // TETRAPOD_GL=es or when no core context can be made. A phone build
+    // (TETRAPOD_PREFER_GLES) asks for ES first unless TETRAPOD_GL=core. The
+    // renderer speaks the subset both share.
     const char* want = std::getenv("TETRAPOD_GL");
+#ifdef TETRAPOD_PREFER_GLES
+    bool es = !(want && std::string(want) == "core");
+#else
     bool es = want && std::string(want) == "es";
+#endif
     auto request = [](bool gles) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -52,9 +57,10 @@ bool SdlWindow::open(const char* title, bool offscreen) {
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     gl_ = SDL_GL_CreateContext(window_);
-    if (!gl_ && !es) {
-        Log::warning(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + "), trying OpenGL ES 3.0");
-        request(true);
+    if (!gl_) {
+        Log::warning(std::string(es ? "no OpenGL ES 3.0 context (" : "no OpenGL 3.3 core context (") +
+                     SDL_GetError() + (es ? "), trying OpenGL 3.3 core" : "), trying OpenGL ES 3.0"));
+        request(!es);
         gl_ = SDL_GL_CreateContext(window_);
     }
     if (!gl_) return fail(std::string("cannot create an OpenGL context: ") + SDL_GetError());

@@ -8,11 +8,20 @@
 
 namespace tp {
 
-static_assert(std::endian::native == std::endian::little, "the encoder assumes a little-endian host");
-
 namespace {
 
 constexpr char kMagic[4] = {'T', 'P', 'O', 'G'};
+
+// Every number in the file is little-endian, whatever the processor, so a
+// record written on one device loads on any other.
+void appendLE(std::string& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(uint8_t(v >> (8 * i))));
+}
+uint64_t readLE(std::string_view in, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(static_cast<uint8_t>(in[at + size_t(i)])) << (8 * i);
+    return v;
+}
 
 enum class Kind : uint8_t { Record = 1, Text = 2, FloatArray = 3, TextArray = 4 };
 
@@ -93,11 +102,7 @@ private:
     }
 
     static void putU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
-    static void putU32(std::string& out, uint32_t v) {
-        char b[4];
-        std::memcpy(b, &v, 4);
-        out.append(b, 4);
-    }
+    static void putU32(std::string& out, uint32_t v) { appendLE(out, v, 4); }
     static void putF32(std::string& out, float v) { putU32(out, std::bit_cast<uint32_t>(v)); }
     static void putStr(std::string& out, std::string_view s) {
         putU32(out, static_cast<uint32_t>(s.size()));
@@ -263,7 +268,7 @@ private:
     }
     bool u32(uint32_t& v, const char* what) {
         if (remaining() < 4) return truncated(what);
-        std::memcpy(&v, data_.data() + pos_, 4);
+        v = uint32_t(readLE(data_, pos_, 4));
         pos_ += 4;
         return true;
     }
@@ -465,11 +470,7 @@ private:
     }
 };
 
-uint32_t getU32(std::string_view b, size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
+uint32_t getU32(std::string_view b, size_t at) { return uint32_t(readLE(b, at, 4)); }
 
 }  // namespace
 
@@ -524,15 +525,10 @@ std::string writeObjectGraph(const GraphRecord& root, std::string* error) {
     out.reserve(kObjectGraphHeaderSize + payload.size());
     out.append(kMagic, 4);
     uint16_t version = kObjectGraphVersion, flags = 0;
-    char b[4];
-    std::memcpy(b, &version, 2);
-    std::memcpy(b + 2, &flags, 2);
-    out.append(b, 4);
-    uint32_t size = static_cast<uint32_t>(payload.size()), sum = crc32(payload);
-    std::memcpy(b, &size, 4);
-    out.append(b, 4);
-    std::memcpy(b, &sum, 4);
-    out.append(b, 4);
+    appendLE(out, version, 2);
+    appendLE(out, flags, 2);
+    appendLE(out, static_cast<uint32_t>(payload.size()), 4);
+    appendLE(out, crc32(payload), 4);
     out += payload;
     return out;
 }
@@ -547,9 +543,8 @@ GraphReadResult readObjectGraph(std::string_view bytes) {
         res.error = "not an object-graph file (bad magic)";
         return res;
     }
-    uint16_t version, flags;
-    std::memcpy(&version, bytes.data() + 4, 2);
-    std::memcpy(&flags, bytes.data() + 6, 2);
+    const auto version = uint16_t(readLE(bytes, 4, 2));
+    const auto flags = uint16_t(readLE(bytes, 6, 2));
     if (version != kObjectGraphVersion) {
         res.error = "unsupported format version " + std::to_string(version);
         return res;

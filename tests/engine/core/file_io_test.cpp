@@ -13,10 +13,12 @@
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "support/temp_dir.h"
+#include "support/emulation.h"
 
 namespace fs = std::filesystem;
 
 TEST(FileIo, ConcurrentWritersOfOneFileLeaveOneWholeContentAtEveryMoment) {
+    TETRAPOD_SKIP_UNDER_EMULATION("a forked child deadlocks in qemu-user");
     tp::Log::setPrintToStderr(false);
     const std::string dir = tp::testing::freshTempDir("file-io-concurrent");
     const std::string path = dir + "/target";

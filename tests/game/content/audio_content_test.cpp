@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/content/audio/GameClips.h"
+#include "support/emulation.h"
 
 using tetrapod::GameClips;
 
@@ -89,6 +90,7 @@ TEST(GameClipsTest, EffectsSoundLikeWhatTheyMean) {
 }
 
 TEST(GameClipsTest, MusicTracksAreLongAudibleUnclippedLoopableAndDistinct) {
+    TETRAPOD_SKIP_UNDER_EMULATION("synthesising the music tracks takes many minutes in qemu-user");
     auto tracks = GameClips::musicTracks();
     ASSERT_GE(tracks.size(), 3u);
     EXPECT_EQ(GameClips::musicTrack(-1), nullptr);

@@ -24,6 +24,7 @@
 #include "game/content/audio/MusicPlayerTemplate.h"
 #include "game/menu/BGMControl.h"
 #include "game/menu/PlayerDataControl.h"
+#include "support/emulation.h"
 
 using tetrapod::BGMControl;
 using tetrapod::PlayerDataControl;
@@ -347,6 +348,7 @@ TEST(BGMControl, ConsoleReadsFieldsAndPlaysSounds) {
 }
 
 TEST(BGMControl, GamePlayerHoldsTheGameMusicAndEffectsInTableOrder) {
+    TETRAPOD_SKIP_UNDER_EMULATION("synthesising the music tracks takes many minutes in qemu-user");
     MusicWorld w;
     tp::GameObject* o = tetrapod::spawnMusicPlayer(w.world);
     BGMControl* b = o->getComponent<BGMControl>();
