@@ -55,4 +55,8 @@ run_fuzz() {
   done < "$build/fuzz/fuzzers.txt"
 }
 run_fuzz
+
+# The phone's processor: the headless suites cross-built for arm64 and run
+# under qemu-user (skipped, with a line saying so, where that cannot be set up).
+bash "$root/scripts/test-arm64.sh"
 echo "== all test suites passed"
