@@ -25,7 +25,13 @@ struct Fnv {
     void add(float f) {
         uint32_t u;
         std::memcpy(&u, &f, 4);
-        add(&u, 4);
+        addU32(u);
+    }
+    // Byte by byte, low first: both peers hash the same bytes whatever their
+    // byte order.
+    void addU32(uint32_t u) {
+        const uint8_t le[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+        add(le, 4);
     }
     void add(Vec3 v) { add(v.x), add(v.y), add(v.z); }
 };
@@ -45,7 +51,7 @@ SnapshotLayout::SnapshotLayout(std::vector<SnapshotBody> bodies, Vec3 arenaMin, 
     Fnv f;
     f.add(arenaMin), f.add(arenaMax);
     const uint32_t count = uint32_t(bodies_.size());
-    f.add(&count, 4);
+    f.addU32(count);
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const SnapshotBody& b = bodies_[i];
         if (b.kind == SnapshotBodyKind::Jointed) {
@@ -64,7 +70,7 @@ SnapshotLayout::SnapshotLayout(std::vector<SnapshotBody> bodies, Vec3 arenaMin, 
         f.add(&kind, 1);
         // Anchors are left out: they shape only how a client places a leg,
         // and a client that built its joints elsewhere may differ in the last bit.
-        if (b.kind == SnapshotBodyKind::Jointed) f.add(&b.parent, 4);
+        if (b.kind == SnapshotBodyKind::Jointed) f.addU32(uint32_t(b.parent));
     }
     hash_ = uint16_t(f.h ^ (f.h >> 16));
 }
