@@ -3,6 +3,7 @@
 // after a fall, the next level, and the camera follow point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +22,12 @@
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/SavePoints.h"
+#include "game/menu/BGMControl.h"
+#include "game/menu/PlayerDataControl.h"
+#include "engine/core/application.h"
+#include "support/temp_dir.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 
 using tetrapod::ChairData;
 using tetrapod::LevelControl;
@@ -32,49 +39,53 @@ constexpr float kFrame = 1.0f / 60.0f;
 const tp::Color kLit{1, 0.2f, 0.2f, 1};
 const tp::Color kUnlit{0.4f, 0.4f, 0.4f, 1};
 
-// A level controller that keeps the allowance and the finished flag the way
-// the course's does, and counts the chair body's reports.
-struct CountingLevel : LevelControl {
-    int used = 0, noneLeft = 0, finished = 0, stoneReports = 0;
-    std::vector<int> levelsSet;
-    void saveminusone() override {
-        ++used;
-        --savepointleft;
-    }
-    void nomoresaveptfx() override { ++noneLeft; }
-    void endgame() override {
-        ++finished;
-        ended = true;
-    }
-    void setnewLevel(int lv) override {
-        levelsSet.push_back(lv);
-        level = lv;
-        ended = false;
-        savepointleft = 2;
-    }
-    void setLevel3flags(int id) override {
-        ++stoneReports;
-        level3flags[size_t(id)] = true;
-    }
-    // The course's controller clears the stone flags before every step's reports.
-    void fixedUpdate() override { level3flags = {}; }
-};
-
 struct ChairBody : ::testing::Test {
     tp::World world;
-    CountingLevel* lc = nullptr;
+    LevelControl* lc = nullptr;
+    int noticesShown = 0;
     tp::GameObject* chair = nullptr;
     ChairData* body = nullptr;
 
     void SetUp() override {
         tp::Log::setPrintToStderr(false);
         tetrapod::PhysicsLayers::install(world).setGravity({0, -9.81f, 0});
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        tp::Application::setDataPath(tp::testing::freshTempDir(std::string("chair-body-") + info->name()));
+        tetrapod::PlayerDataControl::playerdata = tetrapod::PlayerData{};
+        tetrapod::PlayerDataControl::selectedlevel = 0;
+        // The course's controller over twelve empty levels, counting its
+        // used-up notices.
         tp::GameObject* ctl = world.createObject("LevelControl");
-        lc = ctl->addComponent<CountingLevel>();
-        LevelControl::Instance = lc;
+        ctl->setActive(false);
+        lc = ctl->addComponent<LevelControl>();
+        for (int i = 0; i < LevelControl::kMaxLevels; ++i)
+            lc->Levels.push_back(world.createObject("Level" + std::to_string(i)));
+        lc->nomoresavept = [this](tp::World& w, tp::GameObject* parent) {
+            ++noticesShown;
+            return w.createObject("Notice", parent);
+        };
+        ctl->setActive(true);
+        // The effect player, with clips that outlast a test (it runs under
+        // 6 s of game time), so every effect played stays listed.
+        auto* music = world.createObject("Music")->addComponent<tetrapod::BGMControl>();
+        const std::vector<float> samples(44100 * 6, 0.1f);
+        for (const std::string& n : tetrapod::BGMControl::effectNames())
+            music->sounds.push_back(tp::AudioClip::fromSamples(n, samples, 1, 44100));
+    }
+    // The effects played so far, in order.
+    static std::vector<std::string> played() {
+        std::vector<std::string> out;
+        const tp::OneShotPlayers& players = tetrapod::BGMControl::Instance->audioSources;
+        for (size_t i = 0; i < players.size(); ++i)
+            if (players[i] && players[i]->clip) out.push_back(players[i]->clip->name());
+        return out;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.runFrame(kFrame);
+    }
+    int used() const { return 2 - lc->savepointleft; }
+    static int count(const std::vector<std::string>& v, const char* name) {
+        return int(std::count(v.begin(), v.end(), name));
     }
     // A flat floor of `half` metres each way around the origin.
     void floor(float half = 50) {
@@ -160,8 +171,9 @@ TEST_F(ChairBody, FeetSplitOverPadsActivateNothing) {
         body->setsavepoint();
         EXPECT_FALSE(sps[0]->iscurrentsavepoint);
         EXPECT_FALSE(sps[1]->iscurrentsavepoint);
-        EXPECT_EQ(lc->used, 0);
-        EXPECT_EQ(lc->noneLeft, 0);
+        EXPECT_EQ(used(), 0);
+        EXPECT_EQ(noticesShown, 0);
+        EXPECT_TRUE(played().empty()) << "without a sound";
         for (SavePoints* sp : sps) world.destroy(&sp->gameObject());
         frames(1);
     }
@@ -180,15 +192,17 @@ TEST_F(ChairBody, ActivationsUseTheAllowanceOnce) {
 
     body->setsavepoint();
     EXPECT_TRUE(a->iscurrentsavepoint);
+    EXPECT_EQ(played(), (std::vector<std::string>{"good thing"}));
     EXPECT_EQ(shown(a), kLit);
-    EXPECT_EQ(lc->used, 1);
+    EXPECT_EQ(used(), 1);
     EXPECT_NEAR(body->savePos.y, 0.15f, 1e-5f);
     EXPECT_EQ(body->saveForward, (Vec3{1, 0, 0}));
     frames(1);
     EXPECT_FALSE(body->savebutton) << "the activated save point offers no button";
 
     body->setsavepoint();  // the same one again
-    EXPECT_EQ(lc->used, 1);
+    EXPECT_EQ(used(), 1);
+    EXPECT_EQ(played().size(), 1u);
 
     standOn(b);
     ASSERT_EQ(body->currentsavepoint.get(), b);
@@ -196,14 +210,15 @@ TEST_F(ChairBody, ActivationsUseTheAllowanceOnce) {
     EXPECT_TRUE(b->iscurrentsavepoint);
     EXPECT_FALSE(a->iscurrentsavepoint);
     EXPECT_EQ(shown(a), kUnlit);
-    EXPECT_EQ(lc->used, 2);
+    EXPECT_EQ(used(), 2);
     EXPECT_EQ(body->lastsavepoint.get(), b);
 
     standOn(c);  // allowance spent
     ASSERT_EQ(body->currentsavepoint.get(), c);
     body->setsavepoint();
-    EXPECT_EQ(lc->noneLeft, 1);
-    EXPECT_EQ(lc->used, 2);
+    EXPECT_EQ(played().back(), "bad thing");
+    EXPECT_EQ(noticesShown, 1);
+    EXPECT_EQ(used(), 2);
     EXPECT_EQ(lc->savepointleft, 0);
     EXPECT_FALSE(c->iscurrentsavepoint);
     EXPECT_TRUE(b->iscurrentsavepoint) << "the previous save point stays lit";
@@ -221,7 +236,7 @@ TEST_F(ChairBody, StartPadIsNeverActivated) {
     start->setsavepoint();
     EXPECT_FALSE(start->iscurrentsavepoint);
     EXPECT_EQ(shown(start), kUnlit);
-    EXPECT_EQ(lc->used, 0);
+    EXPECT_EQ(used(), 0);
     EXPECT_EQ(body->savePos, (Vec3{}));
 }
 
@@ -234,6 +249,7 @@ TEST_F(ChairBody, FallBelowTheLevelReturnsToTheSavePointAtRest) {
     tetrapod::Legs1* seatLeg = seat->getComponent<tetrapod::Legs1>();
     frames(120);
     ASSERT_GT(seat->transform().position().y, -1) << "returned when it fell";
+    EXPECT_EQ(played(), (std::vector<std::string>{"high"}));
     frames(60);
     const Vec3 p = seat->transform().position();
     EXPECT_NEAR(p.x, 0, 0.15f);
@@ -269,23 +285,27 @@ TEST_F(ChairBody, GoalPadFinishesAndTheNextActionStartsTheNextLevel) {
     SavePoints* goal = wideSavePoint("Goal", {0, 0, 0}, true, true);
     spawn();
     frames(10);
-    EXPECT_EQ(lc->finished, 1) << "a leg touching the goal reports the finish";
+    EXPECT_TRUE(lc->ended) << "a leg touching the goal reports the finish";
     EXPECT_EQ(body->lastsavepoint.get(), goal);
     EXPECT_NEAR(body->savePos.y, 0.15f, 1e-5f);
     body->checkifFinish();
-    EXPECT_EQ(lc->finished, 1) << "once per level";
+    EXPECT_EQ(count(played(), "end"), 1) << "once per level";
 
     body->saveForward = {1, 0, 0};
     body->setsavepoint();
-    EXPECT_EQ(lc->levelsSet, (std::vector<int>{1}));
+    EXPECT_EQ(lc->level, 1);
+    EXPECT_FALSE(lc->ended);
     EXPECT_EQ(body->savePos, (Vec3{}));
     EXPECT_EQ(body->saveForward, Vec3::forward());
     EXPECT_FALSE(body->lastsavepoint);
 
-    lc->level = 11;  // the last level starts again
+    lc->setnewLevel(11);  // the last level starts again
     lc->ended = true;
+    lc->savepointleft = 0;
     body->setsavepoint();
-    EXPECT_EQ(lc->levelsSet.back(), 11);
+    EXPECT_EQ(lc->level, 11);
+    EXPECT_FALSE(lc->ended);
+    EXPECT_EQ(lc->savepointleft, 2);
 }
 
 TEST_F(ChairBody, StoneTargetsOnLevelTwoReportWhileAStoneLiesInThem) {
@@ -309,16 +329,16 @@ TEST_F(ChairBody, StoneTargetsOnLevelTwoReportWhileAStoneLiesInThem) {
 
     tp::GameObject* stone = dropStone();
     frames(30);
-    EXPECT_EQ(lc->stoneReports, 0) << "only level 2 has stone targets";
+    EXPECT_FALSE(lc->level3flags[1]) << "only level 2 has stone targets";
     EXPECT_FALSE(target->isOn);
     world.destroy(stone);
     frames(1);
 
-    lc->level = 2;
+    lc->setnewLevel(2);
     stone = dropStone();
     frames(30);
-    EXPECT_GT(lc->stoneReports, 20) << "reports every step the stone stays";
-    EXPECT_TRUE(lc->level3flags[1]);
+    EXPECT_TRUE(lc->level3flags[1]) << "reported in the last step";
+    EXPECT_EQ(count(played(), "good thing"), 1) << "when the stone arrived";
     EXPECT_TRUE(target->isOn);
     EXPECT_EQ(shown(target), kLit);
 
@@ -344,13 +364,13 @@ TEST_F(ChairBody, LevelRowSavePointAndGoalVolumeServeTheChair) {
     EXPECT_TRUE(body->savebutton);
     body->setsavepoint();
     EXPECT_TRUE(sp->iscurrentsavepoint);
-    EXPECT_EQ(lc->used, 1);
+    EXPECT_EQ(used(), 1);
 
     body->saveForward = {1, 0, 0};
     body->savePos = {4, 0, 0};  // onto the goal, as a walk there would end
     body->MovetoSavePoint();
     frames(10);
-    EXPECT_EQ(lc->finished, 1);
+    EXPECT_TRUE(lc->ended);
     EXPECT_EQ(body->lastsavepoint.get(), world.findRoot("Goal")->getComponent<SavePoints>());
 }
 
