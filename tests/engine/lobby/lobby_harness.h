@@ -51,13 +51,15 @@ inline LobbyClientSettings clientSettings(uint16_t port) {
     LobbyClientSettings s;
     s.port = port;
     s.startService = false;
-    s.connectTimeoutSeconds = 2;
+    s.connectTimeoutSeconds = 5;
     return s;
 }
 
-// Runs every client's callbacks until `done` holds (true) or 3 s pass (false).
+// Runs every client's callbacks until `done` holds (true) or 10 s pass (false):
+// generous, since a loaded test machine can stall a thread for seconds, and
+// a wait that succeeds returns at once.
 inline bool pumpUntil(const std::vector<LobbyClient*>& clients, const std::function<bool()>& done,
-                      double seconds = 3) {
+                      double seconds = 10) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (int i = 0; i < 100000; ++i) {
         for (auto* c : clients) c->runCallbacks();

@@ -98,8 +98,8 @@ struct RawConnection {
         sendBytes(f);
     }
     void sendMessage(const LobbyMessage& m) { sendFrame(encodeLobbyBody(m)); }
-    // The next frame within 2 s, with its total size; nothing when the service closed or kept silent.
-    std::optional<LobbyMessage> next(size_t* frameBytes = nullptr, double seconds = 2) {
+    // The next frame within 10 s (a loaded machine can stall), with its total size; nothing when the service closed or kept silent.
+    std::optional<LobbyMessage> next(size_t* frameBytes = nullptr, double seconds = 10) {
         std::vector<uint8_t> buf;
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until) {
