@@ -20,7 +20,12 @@ fi
 
 jobs="$(nproc)"
 launcher=()
-if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so another clone of the same sources
+  # reuses the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+fi
 build="$root/build/arm64"
 
 echo "== configure arm64"

@@ -7,7 +7,12 @@ bash "$root/scripts/deps.sh"
 
 jobs="$(nproc)"
 launcher=()
-if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so another clone of the same sources
+  # reuses the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+fi
 
 run_suite() {
   local name="$1"; shift
