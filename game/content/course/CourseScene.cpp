@@ -15,6 +15,7 @@
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
 #include "game/course/AutoSplit.h"
+#include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
 #include "game/menu/PlayerDataControl.h"
@@ -124,13 +125,17 @@ void addHud(LevelControl& lc, tp::World& world) {
     addMenu(lc, *canvasObj);
 }
 
-void followSeat(tp::World& world, tp::GameObject* chair) {
+// The camera follows the chair body's smoothed follow point (the seat when
+// the chair has none).
+void followChair(tp::World& world, tp::GameObject* chair) {
     tp::GameObject* cam = world.findRoot("Main Camera");
     tp::GameObject* seat = chair ? chairSeat(*chair) : nullptr;
     if (!cam || !seat) return;
+    ChairData* body = seat->getComponent<ChairData>();
+    tp::GameObject* target = body && body->camFollow ? body->camFollow.get() : seat;
     if (auto* rig = cam->getComponent<tp::OrbitCameraRig>()) {
-        rig->follow = seat;
-        rig->lookAt = seat;
+        rig->follow = target;
+        rig->lookAt = target;
         rig->recenterHeading = true;
         rig->snap();
     }
@@ -195,11 +200,13 @@ void CourseScene::build(tp::World& world) {
             const LevelControl* now = LevelControl::Instance.get();
             const size_t lv = now && now->level >= 0 ? size_t(now->level) : 0;
             const StartPose& start = course[lv < course.size() ? lv : 0]->start;
-            return spawnChair(w, type, start.position, start.facing, parent);
+            tp::GameObject* chair = spawnChair(w, type, start.position, start.facing, parent);
+            ChairData::attach(*chair);
+            return chair;
         });
     addHud(*lc, world);
     tp::World* w = &world;
-    lc->OnCurrentChairChange.add([w](tp::GameObject* chair) { followSeat(*w, chair); });
+    lc->OnCurrentChairChange.add([w](tp::GameObject* chair) { followChair(*w, chair); });
 }
 
 bool CourseScene::parseLevel(const std::string& text, int& level) {

@@ -24,6 +24,7 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/course/CourseScene.h"
+#include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
 #include "game/menu/PlayerDataControl.h"
@@ -208,6 +209,20 @@ TEST_F(Course, MenuPausesAndGreysTheCheckpointUntilASavePointIsUsed) {
     EXPECT_EQ(lc->time, 0);
     EXPECT_EQ(tp::Time::timeScale(), 1);
     EXPECT_FALSE(lc->Menu->activeSelf());
+}
+
+TEST_F(Course, ChairOnTheGoalPadFinishesTheLevel) {
+    tetrapod::ChairData* body = lc->chairBody();
+    ASSERT_NE(body, nullptr) << "the course's chairs carry a chair body";
+    lc->startedtimer();
+    frames(30);
+    body->savePos = lc->Levels[0]->find("Goal")->transform().position() + tp::Vec3{0, 0.15f, 0};
+    body->MovetoSavePoint();
+    frames(30);
+    ASSERT_TRUE(lc->ended);
+    EXPECT_GT(PlayerDataControl::playerdata.levelsbesttime[0], 0.4f);
+    EXPECT_EQ(tp::Prefs::getInt("currentLevel", -1), 1);
+    EXPECT_NE(lc->UIparent->find("Finish"), nullptr);
 }
 
 TEST_F(Course, EscapeOpensAndClosesTheMenu) {
