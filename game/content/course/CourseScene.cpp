@@ -10,6 +10,7 @@
 #include "engine/render/light.h"
 #include "engine/ui/ui.h"
 #include "game/content/PhysicsLayers.h"
+#include "game/content/course/CourseLook.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
@@ -184,15 +185,11 @@ void CourseScene::build(tp::World& world) {
         levelObj->hide();
         lc->Levels.push_back(levelObj);
     }
-    for (const LevelLight& l : course[0]->lights) {
-        tp::GameObject* obj = world.createObject(l.name);
-        if (l.rotation != tp::Vec3::zero()) obj->transform().setRotation(tp::Quat::euler(l.rotation));
-        auto* light = obj->addComponent<tp::Light>();
-        light->color = l.color;
-        light->intensity = l.intensity;
-        light->shadows = l.shadows;
-    }
-    applyLevelLook(world, *course[0]);
+    // One sun for the course; the shown level's row sets it and the sky.
+    tp::GameObject* sunObj = world.createObject("Sun");
+    auto* look = world.createObject("CourseLook")->addComponent<CourseLook>();
+    look->rows = course;
+    look->sun = sunObj->addComponent<tp::Light>();
     addCamera(world, course[0]->camera);
     // Each chair spawns at the start of the level shown when it is made.
     for (int type = 0; type < kChairTypeCount; ++type)

@@ -185,6 +185,10 @@ LevelRow level0Placeholder() {
         .savePoints = {{.position = {0, 0.3f, 6}, .radius = 0.8f}},
         .goal = GoalPad{.position = {0, 0, 12}},
         .camera = {.position = {0, 2.5f, -3}, .orbits = {{{2.4f, 3.2f}, {1.3f, 3.4f}, {0.35f, 3.0f}}}, .vertical = 0.5f},
+        // A clear morning: pale blue overhead, a light haze far off.
+        .look = {.sky = Color::hex(0x5a8fd6), .horizon = Color::hex(0xdfe8ef),
+                 .ambientSky = Color(0.52f, 0.58f, 0.68f), .ambientGround = Color(0.36f, 0.34f, 0.30f),
+                 .fogStart = 40, .fogEnd = 120},
     };
 }
 

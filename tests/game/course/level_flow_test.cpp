@@ -23,7 +23,10 @@
 #include "game/chair/MC_Control.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
+#include "game/content/course/CourseLook.h"
 #include "game/content/course/CourseScene.h"
+#include "game/content/levels/LevelTable.h"
+#include "engine/render/render_settings.h"
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
@@ -97,6 +100,9 @@ TEST_F(Course, ShowsOneLevelAndWaitsForTheFirstMove) {
     EXPECT_EQ(shown, 1u);
     EXPECT_EQ(lc->LevelName->text(), "Levels 1");
     EXPECT_FALSE(lc->Menu->activeSelf());
+    const tetrapod::LevelRow& row = *CourseScene::rows()[0];
+    EXPECT_EQ(world.findRoot("CourseLook")->getComponent<tetrapod::CourseLook>()->shown(), 0);
+    EXPECT_EQ(tp::RenderSettings::of(world).fogEnd, row.look.fogEnd) << "the shown level's look";
 
     frames(30);
     EXPECT_FALSE(lc->started);
