@@ -177,6 +177,37 @@ TEST_F(Movers, PausedGameFreezesEveryMoverAndItsPause) {
     EXPECT_GT(pose("Slider").z, slide0.z + 1);
 }
 
+// A load on the platforms: the slider carries a crate along, and a crate
+// landing on the pushed platform neither stalls it nor knocks it off its line.
+TEST_F(Movers, PlatformsCarryWhatRestsOnThem) {
+    LevelPiece crateA, crateB;
+    crateA.name = "CrateA";
+    crateA.position = {0, 0.5f, 0};
+    crateA.size = {0.5f, 0.5f, 0.5f};
+    crateA.mass = 10;
+    crateB = crateA;
+    crateB.name = "CrateB";
+    crateB.position = {10, 1.6f, 0};
+    build({moverBox("Slider", {0, 0, 0}, 0, {.kind = MoverKind::Slide, .direction = {0, 0, 2}, .time = 2}),
+           crateA,
+           moverBox("Lift", {10, 1, 0}, 50, {.kind = MoverKind::Push, .direction = {0, 0, 1}, .speed = 1,
+                                             .distance = 2, .stoptime = 1}),
+           crateB});
+    auto* lift = obj("Lift").getComponent<MovingObject>();
+    double turned = -1;
+    while (now() < 2.4) {
+        world.runFrame(kFrame);
+        if (lift->stop && turned < 0) turned = now();
+    }
+    EXPECT_NEAR(obj("CrateA").transform().position().z, obj("Slider").transform().position().z, 0.1);
+    EXPECT_GT(obj("CrateA").transform().position().z, 1.5f) << "carried to the far end";
+    EXPECT_NEAR(turned, 2.0, 0.1) << "the crate does not slow the lift";
+    const Vec3 l = obj("Lift").transform().position();
+    EXPECT_NEAR(l.y, 1, 0.03);
+    EXPECT_NEAR(l.x, 10, 0.03);
+    EXPECT_NEAR(obj("CrateB").transform().position().y, 1.4, 0.05) << "resting on the lift";
+}
+
 TEST_F(Movers, BuilderRefusesMoversItCannotBuild) {
     struct Bad { const char* why; LevelPiece piece; };
     LevelPiece ramp = moverBox("Ramp", {}, 0, {.kind = MoverKind::Slide, .direction = {1, 0, 0}, .time = 1});
