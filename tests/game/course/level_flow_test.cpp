@@ -231,6 +231,19 @@ TEST_F(Course, ChairOnTheGoalPadFinishesTheLevel) {
     EXPECT_NE(lc->UIparent->find("Finish"), nullptr);
 }
 
+TEST_F(Course, CheckpointEntryReturnsTheChairToItsSavePoint) {
+    tetrapod::ChairData* body = lc->chairBody();
+    ASSERT_NE(body, nullptr);
+    body->savePos = {0, 0.15f, 4};
+    lc->saveminusone();  // as an activation does
+    lc->UITrigger();
+    ASSERT_TRUE(lc->selectitems[0]->press());
+    EXPECT_FALSE(lc->Menu->activeSelf());
+    EXPECT_EQ(tp::Time::timeScale(), 1);
+    frames(30);
+    EXPECT_NEAR(body->transform().position().z, 4, 0.3f);
+}
+
 TEST_F(Course, EscapeOpensAndClosesTheMenu) {
     auto tap = [&](const char* key) {
         tp::Input::queueControl(key, true, tp::kSourceKeyboard);
