@@ -280,6 +280,27 @@ TEST_F(ChairBody, ReturnAskedBeforeTheFirstFrameKeepsTheChairWhole) {
     }
 }
 
+TEST_F(ChairBody, ABackwardsBuiltChairIsPutBackFacingTheSameWay) {
+    floor();
+    const bool opposite[] = {false, true};
+    std::vector<ChairData*> bodies;
+    for (bool opp : opposite) {
+        spawn({opp ? 4.0f : 0.0f, 0, 0});
+        body->opposite = opp;
+        // What an activation on a save point facing +x stores.
+        body->saveForward = opp ? Vec3{-1, 0, 0} : Vec3{1, 0, 0};
+        body->savePos = {opp ? 4.0f : 0.0f, 0, 3};
+        body->MovetoSavePoint();
+        bodies.push_back(body);
+    }
+    frames(60);
+    for (ChairData* b : bodies) {
+        SCOPED_TRACE(b->opposite);
+        EXPECT_GT(b->transform().forward().x, 0.95f);
+        EXPECT_NEAR(b->transform().position().z, 3, 0.15f);
+    }
+}
+
 TEST_F(ChairBody, GoalPadFinishesAndTheNextActionStartsTheNextLevel) {
     floor();
     SavePoints* goal = wideSavePoint("Goal", {0, 0, 0}, true, true);
