@@ -16,6 +16,7 @@
 #include "game/content/levels/LevelTable.h"
 #include "game/content/sandbox/Sandbox.h"
 #include "game/game_setup.h"
+#include "support/emulation.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ Feet runClimb(const std::string& script) {
 class Climb : public ::testing::TestWithParam<int> {};
 
 TEST_P(Climb, UpTheRampOntoItsPlatform) {
+    // The scripts are fixed presses timed on x86-64; the arm64 simulation
+    // parts from it at the first step, and a fixed script lands elsewhere.
+    TETRAPOD_SKIP_UNDER_EMULATION("the climb scripts are timed against the x86-64 simulation");
     const int type = GetParam();
     const tetrapod::LevelPiece& platform = piece("RampTop");
     const float top = platform.position.y + platform.size.y / 2;
