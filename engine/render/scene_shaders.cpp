@@ -223,8 +223,8 @@ void main() {
     vec3 h = normalize(uToLight + v);
     float shininess = exp2(10.0 * (1.0 - rough) + 1.0);
     float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(h, v), 0.0), 5.0);
-    float spec = fresnel * (shininess + 2.0) * 0.159 * pow(max(dot(n, h), 0.0), shininess) * (1.0 - rough * 0.85);
-    colour += uLightColor * (spec * ndl * sun);
+    float highlight = fresnel * (shininess + 2.0) * 0.159 * pow(max(dot(n, h), 0.0), shininess) * (1.0 - rough * 0.85);
+    colour += uLightColor * (highlight * ndl * sun);
 #endif
 #if RIM
     // Rim light: silhouettes catch the sky, so a body reads against any background.
