@@ -108,7 +108,7 @@ void LevelControl::start() {
     }
     setnewLevel(first);
     started = false;
-    spawnChair(PlayerDataControl::playerdata.defaultchair);
+    spawnChair(firstChair >= 0 ? firstChair : PlayerDataControl::playerdata.defaultchair);
     if (tp::GameObject* m = Menu.get()) m->hide();
 }
 

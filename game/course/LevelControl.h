@@ -50,6 +50,7 @@ public:
     tp::Ref<tp::GameObject> next;                  // scene: the "to the next level" hint
     Template nomoresavept;                         // scene
     Template ChangeChairMenu;                      // scene: the chair chooser; may be absent
+    int32_t firstChair = -1;                       // scene: the chair a run starts with (-1: the record's default)
 
     // State.
     int32_t level = 0;

@@ -174,6 +174,7 @@ void CourseScene::build(tp::World& world) {
     if (!world.find("AutoSplit")) world.createObject("AutoSplit")->addComponent<AutoSplit>();
     tp::GameObject* control = world.createObject(kControllerName);
     auto* lc = control->addComponent<LevelControl>();
+    lc->firstChair = firstChair_;
     for (size_t i = 0; i < course.size(); ++i) {
         const LevelRow& row = *course[i];
         tp::GameObject* levelObj = world.createObject(row.name);
@@ -216,6 +217,14 @@ bool CourseScene::parseLevel(const std::string& text, int& level) {
 }
 
 bool CourseScene::parseOptions(const std::vector<std::string>& extra, std::string& error) {
+    for (size_t i = 0; i + 1 < extra.size(); ++i) {
+        // The Sandbox's chair option picks the course's first chair too.
+        int type = -1;
+        if (extra[i] != "--chair") continue;
+        auto [p, ec] = std::from_chars(extra[i + 1].data(), extra[i + 1].data() + extra[i + 1].size(), type);
+        if (ec == std::errc() && p == extra[i + 1].data() + extra[i + 1].size() && type >= 0 && type < kChairTypeCount)
+            firstChair_ = type;
+    }
     for (size_t i = 0; i < extra.size(); ++i) {
         if (extra[i] != "--level") continue;
         int level = 0;

@@ -29,9 +29,13 @@ public:
     static std::vector<const LevelRow*> rows();
     // Reads "--level N" from the game's command-line options into the level
     // the course starts at; false (and an error text) when N is missing or no
-    // level of the course.
+    // level of the course. A good "--chair N" (checked by the Sandbox's own
+    // parser) becomes the chair the course starts with.
     static bool parseOptions(const std::vector<std::string>& extra, std::string& error);
     static bool parseLevel(const std::string& text, int& level);
+
+private:
+    static inline int firstChair_ = -1;  // "--chair N": the run's first chair
 };
 
 }  // namespace tetrapod

@@ -1,5 +1,7 @@
 #include "game/content/levels/LevelTable.h"
 
+#include "game/content/levels/course/CourseLevels.h"
+
 namespace tetrapod {
 
 namespace {
@@ -166,36 +168,14 @@ LevelRow sandbox() {
     return row;
 }
 
-// "Level0": a placeholder of the course until its levels are designed, so
-// the level flow runs end to end: a flat strip 4 m wide from a start pad over
-// one save point 6 m ahead to the goal pad 12 m ahead, raised on a slab so
-// that stepping off it falls below the level.
-LevelRow level0Placeholder() {
-    return LevelRow{
-        .name = "Level0",
-        .pieces =
-            {
-                {.name = "Strip", .kind = PieceKind::Step, .position = {0, -0.25f, 6}, .size = {4, 0.5f, 18},
-                 .color = Color::hex(0xA7B0B8), .material = {.friction = 0.8f}},
-                {.name = "StartPad", .kind = PieceKind::Marking, .position = {0, 0.005f, 0}, .size = {2, 0.01f, 2},
-                 .color = Color::hex(0x4F8FD0), .castShadows = false},
-            },
-        .lights = {{.name = "Sun", .rotation = {50, -30, 0}}},
-        .start = {.position = {0, 0, 0}, .facing = 0},
-        .savePoints = {{.position = {0, 0.3f, 6}, .radius = 0.8f}},
-        .goal = GoalPad{.position = {0, 0, 12}},
-        .camera = {.position = {0, 2.5f, -3}, .orbits = {{{2.4f, 3.2f}, {1.3f, 3.4f}, {0.35f, 3.0f}}}, .vertical = 0.5f},
-        // A clear morning: pale blue overhead, a light haze far off.
-        .look = {.sky = Color::hex(0x5a8fd6), .horizon = Color::hex(0xdfe8ef),
-                 .ambientSky = Color(0.52f, 0.58f, 0.68f), .ambientGround = Color(0.36f, 0.34f, 0.30f),
-                 .fogStart = 40, .fogEnd = 120},
-    };
-}
-
 }  // namespace
 
 const std::vector<LevelRow>& levelTable() {
-    static const std::vector<LevelRow> rows = {sandbox(), level0Placeholder()};
+    static const std::vector<LevelRow> rows = {
+        sandbox(),       courseLevel0(), courseLevel1(), courseLevel2(), courseLevel3(),
+        courseLevel4(),  courseLevel5(), courseLevel6(), courseLevel7(), courseLevel8(),
+        courseLevel9(), courseLevel10(), courseLevel11(),
+    };
     return rows;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The twelve levels of the single-player course, one file each
+// (LevelNN.cpp), in play order. The level table lists them after the
+// Sandbox; their rows are named "Level0" to "Level11".
+
+#include "game/content/levels/LevelTable.h"
+
+namespace tetrapod {
+
+LevelRow courseLevel0();
+LevelRow courseLevel1();
+LevelRow courseLevel2();
+LevelRow courseLevel3();
+LevelRow courseLevel4();
+LevelRow courseLevel5();
+LevelRow courseLevel6();
+LevelRow courseLevel7();
+LevelRow courseLevel8();
+LevelRow courseLevel9();
+LevelRow courseLevel10();
+LevelRow courseLevel11();
+
+// A flat strip 4 m wide from a start pad over one save point 6 m ahead to
+// the goal pad 12 m ahead, raised on a slab so that stepping off it falls
+// below the level: the shortest level the flow runs end to end with.
+LevelRow flatStripLevel(const char* name);
+
+}  // namespace tetrapod

@@ -1,0 +1,8 @@
+#include "game/content/levels/course/CourseLevels.h"
+
+namespace tetrapod {
+
+// Not laid out yet: the flat strip keeps the level chain whole.
+LevelRow courseLevel1() { return flatStripLevel("Level1"); }
+
+}  // namespace tetrapod
