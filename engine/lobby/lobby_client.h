@@ -117,6 +117,7 @@ public:
     uint64_t getLobbyByIndex(int index) const;  // 0 outside the last answer
     uint64_t lobbyOwner(uint64_t lobby) const;
     bool isInLobby(uint64_t lobby) const { return in_.count(lobby) > 0; }
+    bool inAnyLobby() const { return !in_.empty(); }
 
     // Peers addressed by user id. The service answers for oneself and for
     // members of a shared lobby only.

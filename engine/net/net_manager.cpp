@@ -1,5 +1,7 @@
 #include "engine/net/net_manager.h"
 
+#include "engine/net/net_world_hooks.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -10,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/net/net_behaviour.h"
 #include "engine/net/net_calls.h"
+#include "engine/net/net_world_hooks.h"
 #include "engine/net/wire_values.h"
 
 namespace tp::net {
@@ -99,6 +102,7 @@ bool NetworkManager::startServer(std::string& error) {
     world().context<ActiveManager>().manager = this;
     Log::info("net: server listening on port " + std::to_string(port()));
     emit("net_started", kNoConnection, 0, "server");
+    notifyHosting(world(), port());
     onStartServer();
     return true;
 }
@@ -111,6 +115,7 @@ bool NetworkManager::startHost(std::string& error) {
     clientReady_ = true;
     Log::info("net: host listening on port " + std::to_string(port()));
     emit("net_started", kNoConnection, 0, "host");
+    notifyHosting(world(), port());
     onStartServer();
     onStartClient();
     // The host's own client connects first.
@@ -421,7 +426,9 @@ void NetworkManager::handleHello(ConnectionId from, Peer& peer, const HelloMsg& 
     peer.userId = m.userId;
     peer.state = Peer::State::Verifying;
     peer.since = now();
-    if (!verifier_) {
+    // The manager's own check, else the world's (the lobby's, when the runtime has one).
+    const Verifier& verify = verifier_ ? verifier_ : worldVerifier(world());
+    if (!verify) {
         accept(from);  // a direct address: every ticket is accepted
         return;
     }
@@ -429,7 +436,7 @@ void NetworkManager::handleHello(ConnectionId from, Peer& peer, const HelloMsg& 
     peer.token = token;
     ConnectRequest req{from, m.userId, m.ticket, transport_->stats(from).address};
     std::weak_ptr<bool> alive = alive_;
-    verifier_(req, [this, alive, from, token](bool ok, const std::string& reason) {
+    verify(req, [this, alive, from, token](bool ok, const std::string& reason) {
         if (alive.expired()) return;
         auto it = peers_.find(from);
         if (it == peers_.end() || it->second.token != token || it->second.state != Peer::State::Verifying) return;

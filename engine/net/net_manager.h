@@ -9,8 +9,8 @@
 // Connecting: the client's first message carries its user id, a ticket and
 // the registration hash (templates, calls and message types). The host
 // refuses a different hash with a reason naming both, then asks the
-// verifier; with no verifier set (a direct LAN address) every ticket is
-// accepted. An accepted client receives the world between start and finish
+// verifier (its own, else the world's: see setWorldVerifier); with neither
+// (a direct LAN address) every ticket is accepted. An accepted client receives the world between start and finish
 // markers, then asks for its player.
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/lobby/lobby_module.h"
+#include "engine/platform/lobby_net_bridge.h"
 #include "engine/net/net_console.h"
 #include "engine/physics/physics_world.h"
 #include "engine/events/event_pump.h"
@@ -119,6 +120,7 @@ void Runtime::installModules() {
     installLobby(*world_, *console_);
     // net:
     net::installNet(*world_, *console_);
+    installLobbyNetBridge(*world_);
 }
 
 void Runtime::start() {
