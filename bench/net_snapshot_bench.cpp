@@ -185,13 +185,24 @@ struct Client {
     explicit Client(const tp::SnapshotLayout& layout, size_t delay) : receiver(layout), acks(delay + 1) {}
 };
 
+// The host's senders as the settings make them: deltas within their budget.
+tp::SnapshotSender budgetedSender(const tp::SnapshotLayout& layout) {
+    const tp::SnapshotSettings s;
+    return tp::SnapshotSender(layout, s.maxPacketBytes, 0, s.deltaBudgetBytes);
+}
+
 // Sizes of full and delta snapshots over the recording; the benchmark times
-// one delta write.
+// one delta write. Arguments: the acknowledgement delay in ticks, and 1 for
+// the settings' delta budget (0: deltas as large as they come, the baseline);
+// deferred_pct is the share of deltas that left a changed body for later,
+// deferred_max the most bodies one left.
 void snapshotSizes(benchmark::State& state) {
     const Recording& rec = recording();
     const auto& fr = frames();
     const size_t ackDelay = size_t(state.range(0));
-    tp::SnapshotSender sender(rec.set->layout());
+    tp::SnapshotSender sender = state.range(1) ? budgetedSender(rec.set->layout()) : tp::SnapshotSender(rec.set->layout());
+    long deferredDeltas = 0;
+    double deferredMax = 0;
     Client client(rec.set->layout(), ackDelay);
     Packet packet;
     size_t tick = 0;
@@ -220,6 +231,8 @@ void snapshotSizes(benchmark::State& state) {
             deltaBytes += double(n);
             deltaMax = std::max(deltaMax, double(n));
             ++deltas;
+            if (sender.lastDeferred() > 0) ++deferredDeltas;
+            deferredMax = std::max(deferredMax, double(sender.lastDeferred()));
         }
         client.receiver.receive(packet.data(), n);
         auto& slot = client.acks[tick % client.acks.size()];
@@ -234,6 +247,8 @@ void snapshotSizes(benchmark::State& state) {
     state.counters["delta_bytes"] = deltas ? deltaBytes / double(deltas) : 0;
     state.counters["delta_max"] = deltaMax;
     state.counters["down_KBps"] = (deltas ? deltaBytes / double(deltas) : 0) * 30 / 1000;
+    state.counters["deferred_pct"] = deltas ? 100.0 * double(deferredDeltas) / double(deltas) : 0;
+    state.counters["deferred_max"] = deferredMax;
     state.counters["allocs"] = iterations ? double(allocs) / double(iterations) : 0;
 }
 
@@ -295,7 +310,7 @@ void hostEncode9Clients(benchmark::State& state) {
     const Recording& rec = recording();
     const tp::SnapshotLayout& layout = rec.set->layout();
     constexpr size_t kClients = 9, kAckDelay = 4;
-    std::vector<tp::SnapshotSender> senders(kClients, tp::SnapshotSender(layout));
+    std::vector<tp::SnapshotSender> senders(kClients, budgetedSender(layout));
     std::vector<std::unique_ptr<Client>> clients;
     for (size_t c = 0; c < kClients; ++c) clients.push_back(std::make_unique<Client>(layout, kAckDelay));
     tp::SnapshotCapture capture;
@@ -403,6 +418,7 @@ void plainInterpolate(benchmark::State& state) {
 
 // 100 ms round trip, ±20 ms jitter, 5 % loss each way, seeded; the
 // recording's host at 30 Hz and a client drawing at 60 Hz, in simulated time.
+// Argument 1: the settings' delta budget (0: none, the baseline).
 void conditionedLink(benchmark::State& state) {
     const Recording& rec = recording();
     const tp::SnapshotLayout& layout = rec.set->layout();
@@ -412,7 +428,7 @@ void conditionedLink(benchmark::State& state) {
         std::mt19937 rng(1234);
         std::uniform_real_distribution<double> jitter(-0.02, 0.02);
         std::bernoulli_distribution lost(0.05);
-        tp::SnapshotSender sender(layout);
+        tp::SnapshotSender sender = state.range(0) ? budgetedSender(layout) : tp::SnapshotSender(layout);
         tp::SnapshotReceiver receiver(layout);
         tp::InterpolationBuffer buffer(bodies, {kTick});
         tp::SnapshotCapture capture;
@@ -479,10 +495,10 @@ void conditionedLink(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(snapshotSizes)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(snapshotSizes)->ArgsProduct({{1, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(snapshotIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainFloats9Clients)->Unit(benchmark::kMicrosecond);
 BENCHMARK(hostEncode9Clients)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainInterpolate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(clientDecodeAndInterpolate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(conditionedLink)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(conditionedLink)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

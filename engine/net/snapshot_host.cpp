@@ -18,7 +18,8 @@ SnapshotHost::SnapshotHost(SnapshotBodySet& bodies, SnapshotSettings settings, S
 
 void SnapshotHost::addClient(uint32_t connection) {
     if (!error_.empty() || clients_.count(connection)) return;
-    clients_.emplace(connection, std::make_unique<SnapshotSender>(bodies_.layout(), settings_.maxPacketBytes, firstSequence_));
+    clients_.emplace(connection, std::make_unique<SnapshotSender>(bodies_.layout(), settings_.maxPacketBytes, firstSequence_,
+                                                                settings_.deltaBudgetBytes));
 }
 
 void SnapshotHost::removeClient(uint32_t connection) { clients_.erase(connection); }

@@ -10,6 +10,8 @@ std::string SnapshotSettings::check() const {
     if (!q.valid()) return q.error();
     if (!std::isfinite(sendRate) || sendRate < 1 || sendRate > 120) return "the send rate must be 1 to 120 per second";
     if (maxPacketBytes < 64 || maxPacketBytes > kLargestPacket) return "a snapshot packet must hold 64 to 1200 bytes";
+    if (deltaBudgetBytes < 64 || deltaBudgetBytes > kLargestPacket)
+        return "a delta snapshot's budget must be 64 to 1200 bytes";
     return {};
 }
 

@@ -32,6 +32,13 @@ struct SnapshotSettings {
     Vec3 arenaMin{-64, -16, -64}, arenaMax{64, 48, 64};
     float sendRate = 30;  // snapshots per second, each client
     size_t maxPacketBytes = 1200;  // never fragmented
+    // A delta snapshot's budget: when the changed bodies need more, the
+    // sender carries the most urgent (largest change, longest wait) and
+    // leaves the rest for the next tick, so a busy moment costs a tick of
+    // lag on a few bodies instead of a burst on the link. Full snapshots
+    // (no baseline yet) may use the whole packet; a budget over the packet
+    // size is the packet size.
+    size_t deltaBudgetBytes = 400;
     static constexpr size_t kLargestPacket = 1200;
     // Empty when usable, else why not.
     std::string check() const;

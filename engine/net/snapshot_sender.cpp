@@ -5,9 +5,11 @@
 
 namespace tp {
 
-SnapshotSender::SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes, uint16_t firstSequence)
+SnapshotSender::SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes, uint16_t firstSequence,
+                               size_t deltaBudgetBytes)
     : layout_(layout),
       maxBytes_(std::clamp(maxPacketBytes, kSnapshotHeaderBytes + 1, SnapshotSettings::kLargestPacket)),
+      deltaBytes_(deltaBudgetBytes == 0 ? maxBytes_ : std::clamp(deltaBudgetBytes, kSnapshotHeaderBytes + 1, maxBytes_)),
       next_(firstSequence) {
     for (Sent& s : history_) s.frame.bodies.reserve(layout.size());
     waited_.assign(layout.size(), 0);
@@ -21,8 +23,8 @@ SnapshotSender::Sent* SnapshotSender::sent(uint16_t sequence) {
     return s.used && s.frame.sequence == sequence ? &s : nullptr;
 }
 
-void SnapshotSender::chooseCarried(const SnapshotFrame& current, const SnapshotFrame* baseline) {
-    const size_t budget = maxBytes_ * 8;
+void SnapshotSender::chooseCarried(const SnapshotFrame& current, const SnapshotFrame* baseline, size_t capacity) {
+    const size_t budget = capacity * 8;
     for (size_t i = 0; i < layout_.size(); ++i) bits_[i] = uint32_t(snapshotBodyBits(layout_, i, current, baseline));
     std::fill(carry_.begin(), carry_.end(), uint8_t(1));
     // Every body takes its one bit; the changed ones compete for the rest. A
@@ -65,13 +67,16 @@ size_t SnapshotSender::write(const SnapshotFrame& current, uint8_t* out) {
     Sent& slot = history_[sequence % kHistory];
     SnapshotHeader header{sequence, distance, layout_.hash()};
     // Nearly always everything fits; only then is it worth weighing bodies.
+    // A budget too small for every body's one bit would send nothing at all.
+    const size_t floor = kSnapshotHeaderBytes + (layout_.size() + 7) / 8 + 16;
+    const size_t capacity = baseline ? std::min(maxBytes_, std::max(deltaBytes_, floor)) : maxBytes_;
     lastDeferred_ = 0;
-    size_t n = writeSnapshot(layout_, header, current, baseline, nullptr, out, maxBytes_, &slot.frame);
+    size_t n = writeSnapshot(layout_, header, current, baseline, nullptr, out, capacity, &slot.frame);
     if (n > 0) {
         std::fill(waited_.begin(), waited_.end(), 0u);
     } else {
-        chooseCarried(current, baseline);
-        n = writeSnapshot(layout_, header, current, baseline, carry_.data(), out, maxBytes_, &slot.frame);
+        chooseCarried(current, baseline, capacity);
+        n = writeSnapshot(layout_, header, current, baseline, carry_.data(), out, capacity, &slot.frame);
     }
     slot.used = n > 0;
     sentAny_ = true;

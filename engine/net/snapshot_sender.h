@@ -24,8 +24,9 @@ public:
     // A stream that replaces another for the same client starts at a
     // `firstSequence` far from the old one's, so acknowledgements still in
     // flight for the old stream match nothing.
+    // A delta snapshot takes at most `deltaBudgetBytes` (0: the packet size).
     explicit SnapshotSender(const SnapshotLayout& layout, size_t maxPacketBytes = SnapshotSettings::kLargestPacket,
-                            uint16_t firstSequence = 0);
+                            uint16_t firstSequence = 0, size_t deltaBudgetBytes = 0);
 
     // Writes the next snapshot of `current` (a frame of the sender's layout)
     // into `out`, which has room for maxPacketBytes; returns its size.
@@ -36,6 +37,7 @@ public:
     bool receiveAck(const uint8_t* data, size_t size);
 
     size_t maxPacketBytes() const { return maxBytes_; }
+    size_t deltaBudgetBytes() const { return deltaBytes_; }
     // Figures of the last snapshot written.
     uint8_t lastBaseDistance() const { return lastBaseDistance_; }
     size_t lastDeferred() const { return lastDeferred_; }  // changed bodies left for later
@@ -47,10 +49,11 @@ private:
         SnapshotFrame frame;
     };
     Sent* sent(uint16_t sequence);
-    void chooseCarried(const SnapshotFrame& current, const SnapshotFrame* baseline);
+    void chooseCarried(const SnapshotFrame& current, const SnapshotFrame* baseline, size_t capacity);
 
     const SnapshotLayout& layout_;
     size_t maxBytes_;
+    size_t deltaBytes_;
     std::array<Sent, kHistory> history_;
     uint16_t next_ = 0;
     bool sentAny_ = false;

@@ -25,8 +25,8 @@ struct Stream {
     std::array<uint8_t, SnapshotSettings::kLargestPacket> packet{};
     size_t lastSize = 0;
 
-    Stream(SnapshotScene& s, size_t maxBytes = SnapshotSettings::kLargestPacket)
-        : scene(s), sender(s.layout, maxBytes), receiver(s.layout) {}
+    Stream(SnapshotScene& s, size_t maxBytes = SnapshotSettings::kLargestPacket, size_t deltaBudget = 0)
+        : scene(s), sender(s.layout, maxBytes, 0, deltaBudget), receiver(s.layout) {}
 
     // One host tick; returns whether the client decoded it.
     bool tick(bool snapshotArrives = true, bool ackArrives = true) {
@@ -106,6 +106,26 @@ TEST(SnapshotStream, OverfullSnapshotsStayWithinTheLimitAndCatchUpNextTicks) {
     }
     EXPECT_GT(deferredTicks, 5);
     // Once the world rests, the client converges on it within a few ticks.
+    for (int t = 0; t < 10; ++t) st.tick();
+    EXPECT_EQ(st.sender.lastDeferred(), 0u);
+    EXPECT_EQ(st.receiver.frame().bodies, st.current.bodies);
+}
+
+TEST(SnapshotStream, DeltasKeepToTheirBudgetWhileFullSnapshotsUseThePacket) {
+    SnapshotScene s(4, 8, 10);
+    const size_t budget = 120;
+    Stream st(s, SnapshotSettings::kLargestPacket, budget);
+    s.place(0);
+    st.tick();
+    EXPECT_GT(st.lastSize, budget) << "the first snapshot has no baseline and may fill the packet";
+    int deferredTicks = 0;
+    for (int t = 1; t < 40; ++t) {
+        s.place(float(t) / 30);
+        st.tick();
+        if (st.sender.lastDeferred() > 0) ++deferredTicks;
+        EXPECT_LE(st.lastSize, budget) << "tick " << t;
+    }
+    EXPECT_GT(deferredTicks, 5);
     for (int t = 0; t < 10; ++t) st.tick();
     EXPECT_EQ(st.sender.lastDeferred(), 0u);
     EXPECT_EQ(st.receiver.frame().bodies, st.current.bodies);
