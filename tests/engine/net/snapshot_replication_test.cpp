@@ -72,4 +72,33 @@ TEST(SnapshotReplication, ClientsShowTheHostsBodiesAndNeverSimulateThem) {
 }
 
 }  // namespace
+// Snapshots go only to peers the host has accepted: one still waiting for its
+// ticket to be checked, or refused, gets no stream of the host's world.
+TEST(SnapshotReplication, OnlyAcceptedPeersGetTheStream) {
+    QuietLog quiet;
+    Peer host = physicsPeer(), waiting = physicsPeer();
+    std::vector<VerifyAnswer> pending;
+    host.manager->setVerifier([&](const ConnectRequest&, VerifyAnswer answer) { pending.push_back(answer); });
+    startHost(host);
+    {
+        WorldScope scope(*host.world);
+        GameObject* ball = host.manager->instantiate(kBallTemplate);
+        ball->transform().setPosition({0, 1, 0});
+        ASSERT_TRUE(host.manager->spawn(ball));
+    }
+    std::string error;
+    ASSERT_TRUE(waiting.manager->startClient("127.0.0.1", host.manager->port(), error)) << error;
+    ASSERT_TRUE(pumpUntil({&host, &waiting}, [&] { return pending.size() == 1; }));
+    pumpFrames({&host, &waiting}, 30);
+    auto* replication = host.manager->gameObject().getComponent<SnapshotReplication>();
+    ASSERT_NE(replication->host(), nullptr);
+    EXPECT_EQ(replication->host()->clientCount(), 0u) << "a peer awaiting its check is no client yet";
+    pending[0](false, "the ticket is not this user's");
+    ASSERT_TRUE(pumpUntil({&host, &waiting}, [&] { return waiting.manager->mode() == NetworkManager::Mode::Offline; }));
+    pumpFrames({&host, &waiting}, 10);
+    EXPECT_EQ(replication->host()->clientCount(), 0u);
+    auto* theirs = waiting.manager->gameObject().getComponent<SnapshotReplication>();
+    EXPECT_EQ(theirs->bodyCount(), 0u);
+}
+
 }  // namespace tp::net::testing
