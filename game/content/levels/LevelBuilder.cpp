@@ -33,6 +33,7 @@ namespace {
 using tp::Vec3;
 
 constexpr float kPlaneMeshSize = 10;     // the Plane primitive's width at scale 1
+constexpr size_t kStoneTargets = 4;      // the level controller's four flags
 
 const char* kindName(PieceKind kind) {
     switch (kind) {
@@ -96,6 +97,19 @@ public:
             const SavePointMark& s = row_.savePoints[i];
             if (!finite(s.position) || !positive(s.radius))
                 fail(level() + ", save point " + std::to_string(i) + ": needs a finite position and a positive radius");
+            if (!finite(s.facing) || Vec3{s.facing.x, 0, s.facing.z}.sqrLength() < 1e-6f)
+                fail(level() + ", save point " + std::to_string(i) + ": facing must be finite and not straight up or down");
+            if (!std::isfinite(s.padBelow) || s.padBelow < 0 || s.padBelow >= s.radius)
+                fail(level() + ", save point " + std::to_string(i) + ": its disc must lie within the sphere (0 <= padBelow < radius)");
+        }
+        if (row_.stoneTargets.size() > kStoneTargets)
+            fail(level() + ": at most " + std::to_string(kStoneTargets) + " stone targets, got " +
+                 std::to_string(row_.stoneTargets.size()));
+        for (size_t i = 0; i < row_.stoneTargets.size(); ++i) {
+            const StoneTarget& t = row_.stoneTargets[i];
+            if (!finite(t.position) || !positive(t.size.x) || !positive(t.size.y) || !positive(t.size.z))
+                fail(level() + ", stone target " + std::to_string(i) + ": needs a finite position and a positive size " +
+                     text(t.size));
         }
         if (const auto& g = row_.goal) {
             if (!finite(g->position) || !positive(g->size.x) || !positive(g->size.y) || !positive(g->size.z) ||
@@ -312,6 +326,23 @@ void addMover(tp::GameObject& obj, const LevelPiece& p) {
     }
 }
 
+constexpr float kPadThickness = 0.01f;
+constexpr float kPadLift = 0.006f;  // just above the ground, clear of its shading
+
+// The drawn mark of a save point or stone target: unlit and lit looks for
+// SavePoints, starting unlit. Drawn only, so the feet stand on the ground.
+tp::MeshRenderer* padLook(tp::World& world, tp::GameObject& parent, Vec3 at, tp::Primitive shape, Vec3 size,
+                          tp::Color off, tp::Color on, SavePoints& sp) {
+    tp::GameObject* look = world.createObject("Look", &parent);
+    look->transform().setLocalPosition(at);
+    look->transform().setLocalScale(shape == tp::Primitive::Cylinder ? Vec3{size.x, size.y / 2, size.z} : size);
+    sp.materialsOFF = {tp::Material{.name = "pad", .color = off, .roughness = 0.8f}};
+    sp.materialsON = {tp::Material{.name = "pad lit", .color = on, .unlit = true}};
+    auto* r = look->addComponent<tp::MeshRenderer>(shape, sp.materialsOFF.front());
+    r->castShadows = false;
+    return r;
+}
+
 void buildCamera(tp::World& world, const CameraHint& hint) {
     tp::GameObject* cam = world.createObject("Main Camera");
     cam->setTag("MainCamera");
@@ -340,13 +371,34 @@ void buildObjects(tp::World& world, const LevelRow& row, tp::GameObject* parent)
             look && p.mass == 0 && p.kind != PieceKind::Marking && p.mover.kind == MoverKind::None)
             statics.push_back(look);
     for (size_t i = 0; i < row.savePoints.size(); ++i) {
+        const SavePointMark& mark = row.savePoints[i];
         tp::GameObject* obj = world.createObject("SavePoint" + std::to_string(i), parent);
         obj->setLayer(PhysicsLayers::SavePoint);
-        obj->transform().setPosition(row.savePoints[i].position);
+        obj->transform().setPosition(mark.position);
         auto* sphere = obj->addComponent<tp::SphereCollider>();
-        sphere->setRadius(row.savePoints[i].radius);
+        sphere->setRadius(mark.radius);
         sphere->setTrigger(true);
-        obj->addComponent<SavePoints>();
+        auto* sp = obj->addComponent<SavePoints>();
+        sp->facing = Vec3{mark.facing.x, 0, mark.facing.z}.normalized();
+        sp->checkid = -1;  // not a stone target: level 2's stone rule leaves its look alone
+        // The disc on the ground where the sphere meets it.
+        const float r = std::sqrt(mark.radius * mark.radius - mark.padBelow * mark.padBelow);
+        sp->mesh = padLook(world, *obj, Vec3{0, -mark.padBelow + kPadLift, 0}, tp::Primitive::Cylinder,
+                           Vec3{2 * r, kPadThickness, 2 * r}, mark.color, mark.litColor, *sp);
+    }
+    for (size_t i = 0; i < row.stoneTargets.size(); ++i) {
+        const StoneTarget& t = row.stoneTargets[i];
+        tp::GameObject* obj = world.createObject("StoneTarget" + std::to_string(i), parent);
+        obj->setLayer(PhysicsLayers::SavePoint);
+        obj->transform().setPosition(t.position);
+        auto* box = obj->addComponent<tp::BoxCollider>();
+        box->setSize(t.size);
+        box->setTrigger(true);
+        auto* sp = obj->addComponent<SavePoints>();
+        sp->checkid = int(i);
+        sp->isstartorend = true;  // the chair never saves here
+        sp->mesh = padLook(world, *obj, Vec3{0, -t.size.y / 2 + kPadLift, 0}, tp::Primitive::Box,
+                           Vec3{t.size.x, kPadThickness, t.size.z}, t.color, t.litColor, *sp);
     }
     if (const auto& g = row.goal) {
         tp::GameObject* goal = world.createObject("Goal", parent);

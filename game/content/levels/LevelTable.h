@@ -97,10 +97,25 @@ struct StartPose {
     float facing = 0;
 };
 
-// A place the chair can save at: a trigger sphere on the "SavePoint" layer.
+// A place the chair can save at: a trigger sphere on the "SavePoint" layer,
+// drawn as a disc on the ground that lights up once activated.
 struct SavePointMark {
     tp::Vec3 position{};
     float radius = 0.5f;
+    tp::Vec3 facing = tp::Vec3::forward();  // how a chair put back here faces
+    float padBelow = 0.3f;                  // the disc lies this far below the centre (on the ground)
+    tp::Color color = tp::Color::hex(0x3E8E8A);    // unlit
+    tp::Color litColor = tp::Color::hex(0x7CFC9A); // activated (drawn unlit, it glows)
+};
+
+// Level 2's stone targets: trigger boxes on the "SavePoint" layer that report
+// a "Stone"-tagged body inside them; the i-th is target i (SavePoints.checkid).
+// Each is drawn as a plate on its floor that lights while a stone is in it.
+struct StoneTarget {
+    tp::Vec3 position{};               // centre of the trigger box
+    tp::Vec3 size{0.5f, 0.4f, 0.5f};
+    tp::Color color = tp::Color::hex(0x6B4A2E);
+    tp::Color litColor = tp::Color::hex(0xFFD24A);
 };
 
 // The finish: a flat pad drawn on the ground with a trigger box over it.
@@ -138,6 +153,7 @@ struct LevelRow {
     std::vector<LevelLight> lights{};
     StartPose start{};
     std::vector<SavePointMark> savePoints{};
+    std::vector<StoneTarget> stoneTargets{};  // at most four (level 2's finish)
     std::optional<GoalPad> goal{};
     CameraHint camera{};
     LevelLook look{};

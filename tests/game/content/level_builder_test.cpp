@@ -21,6 +21,7 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/course/SavePoints.h"
 
 using namespace tetrapod;
 using tp::Vec3;
@@ -51,7 +52,8 @@ LevelRow yard() {
             },
         .lights = {{.name = "Sun", .rotation = {50, 0, 0}, .intensity = 0.7f}},
         .start = {.position = {1, 0, 1}, .facing = 90},
-        .savePoints = {{.position = {3, 0.5f, 3}, .radius = 0.6f}},
+        .savePoints = {{.position = {3, 0.5f, 3}, .radius = 0.6f, .facing = {1, 0, 0}}},
+        .stoneTargets = {{.position = {-3, 0.2f, 6}}, {.position = {-2, 0.2f, 6}}},
         .goal = GoalPad{.position = {-4, 0, -4}},
         .camera = {.position = {0, 3, -4}, .orbits = {{{3, 2}, {1.5f, 3}, {0.5f, 2.5f}}}, .vertical = 0.25f},
     };
@@ -127,6 +129,29 @@ TEST(LevelBuilder, RowBecomesBodiesThatBehaveAsWritten) {
     ASSERT_EQ(goal.size(), 1u) << "the goal trigger over the pad, where the feet look for save points";
     EXPECT_EQ(goal[0]->gameObject().name(), "Goal");
 
+    // The save point faces the row's way and its disc lights when activated.
+    SavePoints* save = w.object("SavePoint0").getComponent<SavePoints>();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->facing, (Vec3{1, 0, 0}));
+    EXPECT_EQ(save->checkid, -1) << "a save point is no stone target";
+    ASSERT_TRUE(save->mesh);
+    EXPECT_FALSE(save->mesh->material().unlit);
+    save->setsavepoint();
+    EXPECT_TRUE(save->mesh->material().unlit) << "lit: drawn glowing";
+    save->resetsavepoint();
+    EXPECT_FALSE(save->mesh->material().unlit);
+
+    // Stone targets: trigger boxes numbered in row order, never a place to save.
+    for (int i = 0; i < 2; ++i) {
+        const Vec3 at{-3.0f + float(i), 0.2f, 6};
+        std::vector<tp::Collider*> found = w.triggersAt(at, PhysicsLayers::SavePoint);
+        ASSERT_EQ(found.size(), 1u) << "stone target " << i;
+        auto* target = found[0]->gameObject().getComponent<SavePoints>();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->checkid, i);
+        EXPECT_TRUE(target->isstartorend);
+    }
+
     tp::GameObject& cam = w.object("Main Camera");
     EXPECT_EQ(cam.tag(), "MainCamera");
     auto* rig = cam.getComponent<tp::OrbitCameraRig>();
@@ -156,6 +181,11 @@ TEST(LevelBuilder, BadRowIsRefusedWholeNamingThePiece) {
         {[](LevelRow& r) { r.pieces[4].material.bounciness = 2; }, "bounciness within 0..1"},
         {[&](LevelRow& r) { r.pieces[2].position.y = nan; }, "piece 'Crate' (box): position and rotation"},
         {[](LevelRow& r) { r.savePoints[0].radius = 0; }, "save point 0"},
+        {[](LevelRow& r) { r.savePoints[0].facing = {0, 1, 0}; }, "save point 0: facing"},
+        {[](LevelRow& r) { r.savePoints[0].padBelow = 0.6f; }, "save point 0: its disc must lie within the sphere"},
+        {[](LevelRow& r) { r.stoneTargets.resize(5); }, "at most 4 stone targets, got 5"},
+        {[](LevelRow& r) { r.stoneTargets[1].size.y = 0; }, "stone target 1: needs a finite position and a positive size"},
+        {[&](LevelRow& r) { r.stoneTargets[0].position.x = nan; }, "stone target 0"},
         {[](LevelRow& r) { r.goal->size.x = -2; }, "goal pad"},
         {[](LevelRow& r) { r.camera.orbits[2].radius = 0; }, "camera"},
         {[](LevelRow& r) { r.pieces[5].shape = tp::Primitive::Capsule; }, "piece 'Pole' (marking): a marking is drawn as"},
