@@ -295,8 +295,8 @@ void LevelControl::restart() {
 
 void LevelControl::ChangeChairM() {
     playsound("high");
-    // Without a chooser in the scene the menu stays as it is.
-    if (!ChangeChairMenu) return;
+    // Without a chooser in the scene the menu stays as it is; one is enough.
+    if (!ChangeChairMenu || ccmcurrent) return;
     ccmcurrent = ChangeChairMenu(world(), UIparent.get());
     if (tp::GameObject* m = Menu.get()) m->hide();
     MenuDisable();
@@ -347,6 +347,13 @@ void LevelControl::changeChair() {
     OnCurrentChairChange.call(fresh);
     MenuEnable();
     cci = chosen;
+}
+
+void LevelControl::chooserClosed() {
+    ccmcurrent.reset();
+    if (tp::GameObject* m = Menu.get()) m->show();
+    prepareEntry0();
+    MenuEnable();
 }
 
 void LevelControl::MenuEnable() {

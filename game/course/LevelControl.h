@@ -106,6 +106,8 @@ public:
     void BacktoMenu();
     void toMainMenu();
     void changeChair();
+    // The chooser was left without a pick: the paused in-level menu returns.
+    void chooserClosed();
     void MenuEnable();
     void MenuDisable();
     void selectiondebug();

@@ -10,6 +10,7 @@
 #include "engine/render/light.h"
 #include "engine/ui/ui.h"
 #include "game/content/PhysicsLayers.h"
+#include "game/content/course/ChooserLayout.h"
 #include "game/content/course/CourseLook.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
@@ -123,6 +124,7 @@ void addHud(LevelControl& lc, tp::World& world) {
     lc.UIparent = canvasObj;
     lc.Finish = finishBanner;
     lc.nomoresavept = noSavePointNotice;
+    lc.ChangeChairMenu = buildChairChooser;
     addMenu(lc, *canvasObj);
 }
 
