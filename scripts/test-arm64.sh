@@ -34,9 +34,7 @@ cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTETRAPOD_BENCH=OFF >/dev/null
 
 # The headless suites; a suite folder that does not exist yet is left out.
-# The lobby suite is not among them yet: its service tests stall under
-# qemu-user (to be looked into); the host stages run it.
-wanted=(test_core test_physics test_input test_storage test_net
+wanted=(test_core test_physics test_input test_storage test_net test_lobby
         test_game_chair test_game_course test_game_menu test_game_net test_game_content)
 known="$(cmake --build "$build" --target help)"
 suites=()
@@ -45,7 +43,7 @@ for s in "${wanted[@]}"; do
 done
 
 echo "== build arm64 (${suites[*]})"
-cmake --build "$build" -j "$jobs" --target tetrapod "${suites[@]}"
+cmake --build "$build" -j "$jobs" --target tetrapod tetrapod-lobby "${suites[@]}"
 echo "== test arm64 under qemu-user"
 labels="$(IFS='|'; echo "${suites[*]}")"
 skip=()
@@ -66,7 +64,7 @@ if [ -x "$host_menu" ] && [ -x "$build/tests/test_game_menu" ]; then
   host="$(uname -m)"
   TETRAPOD_RECORD_EXCHANGE="$exchange" "$host_menu" "$only" --gtest_brief=1
   TETRAPOD_RECORD_EXCHANGE="$exchange" TETRAPOD_RECORD_EXPECT="$host" \
-    qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/test_game_menu" "$only" --gtest_brief=1
+    qemu-aarch64 -L / "$build/tests/test_game_menu" "$only" --gtest_brief=1
   TETRAPOD_RECORD_EXCHANGE="$exchange" TETRAPOD_RECORD_EXPECT=arm64 "$host_menu" "$only" --gtest_brief=1
 else
   echo "== record exchange skipped: no host build of test_game_menu (scripts/test.sh builds it)"

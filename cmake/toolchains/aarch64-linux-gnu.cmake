@@ -17,9 +17,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# -L gives qemu the target's dynamic loader and libraries; TETRAPOD_EMULATOR
-# tells a test it runs emulated (tests/support/emulation.h).
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/usr/aarch64-linux-gnu;-E;TETRAPOD_EMULATOR=qemu-aarch64)
+# Programs run on the multiarch runtime (libc6:arm64, which the :arm64
+# development packages bring): its dynamic loader and its C library are one
+# build. The cross compiler's own copy in /usr/aarch64-linux-gnu is an older
+# build of the same version; loading its loader with the multiarch C library
+# (which is what `-L /usr/aarch64-linux-gnu` does, the other libraries being
+# multiarch only) mixes the two, and every new thread or forked child then
+# hangs before its first system call. TETRAPOD_EMULATOR tells a test it runs
+# emulated (tests/support/emulation.h).
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/;-E;TETRAPOD_EMULATOR=qemu-aarch64)
 
 # The phone's renderer: ask for an OpenGL ES 3.0 context first.
 set(TETRAPOD_GLES ON CACHE BOOL "Prefer an OpenGL ES 3.0 context")

@@ -18,7 +18,6 @@
 namespace fs = std::filesystem;
 
 TEST(FileIo, ConcurrentWritersOfOneFileLeaveOneWholeContentAtEveryMoment) {
-    TETRAPOD_SKIP_UNDER_EMULATION("a forked child deadlocks in qemu-user");
     tp::Log::setPrintToStderr(false);
     const std::string dir = tp::testing::freshTempDir("file-io-concurrent");
     const std::string path = dir + "/target";

@@ -14,6 +14,7 @@
 
 #include "engine/lobby/service_launcher.h"
 #include "tests/engine/lobby/lobby_harness.h"
+#include "tests/support/emulation.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tp;
@@ -61,11 +62,12 @@ struct Daemon {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_adddup2(&fa, out[1], 2);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        args.insert(args.begin(), TETRAPOD_LOBBY_BINARY);
+        const std::string program = runnableProgram(TETRAPOD_LOBBY_BINARY);
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid, TETRAPOD_LOBBY_BINARY, &fa, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&fa);
         ::close(out[1]);
         char c;
@@ -136,7 +138,7 @@ TEST(LobbyProcess, TwoClientsMeetThroughTheDaemonAndItEndsOnSigterm) {
 TEST(LobbyProcess, AClientStartsTheServiceWhenNoneAnswers) {
     LobbyClientSettings s = clientSettings(freePort());
     s.startService = true;
-    s.serviceProgram = TETRAPOD_LOBBY_BINARY;
+    s.serviceProgram = runnableProgram(TETRAPOD_LOBBY_BINARY);
     s.serviceIdleExitSeconds = 0.5;
     pid_t started = 0;
     {

@@ -203,7 +203,6 @@ TEST_F(RecordFaults, SavingBeforeAnyLoadKeepsTheFiles) {
 }
 
 TEST_F(RecordFaults, SecondProcessOnTheFolderSavesNothingAndSaysSoOnce) {
-    TETRAPOD_SKIP_UNDER_EMULATION("a forked child deadlocks in qemu-user");
     // Both children take their lock, report it, then save as fast as they can
     // for a moment once the parent lets them go.
     int status[2], go[2];
@@ -253,7 +252,6 @@ TEST_F(RecordFaults, SecondProcessOnTheFolderSavesNothingAndSaysSoOnce) {
 }
 
 TEST_F(RecordFaults, ProcessKilledWhileSavingLeavesLoadableFiles) {
-    TETRAPOD_SKIP_UNDER_EMULATION("a forked child deadlocks in qemu-user");
     // Kill a saving process at varied moments: whatever it left is each file
     // wholly old or wholly new, and the next owner clears its temporary files.
     for (int round = 0; round < 6; ++round) {
