@@ -29,7 +29,8 @@ tetrapod_module(render   engine/render    DEPENDS core console camera           
 tetrapod_module(ui       engine/ui        DEPENDS core console events                   PRIVATE SDL2 stb)
 tetrapod_module(net      engine/net       DEPENDS core console physics                  PRIVATE ENet)
 tetrapod_module(lobby    engine/lobby     DEPENDS core console)
-tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui lobby net
+tetrapod_module(android  engine/android   DEPENDS core console)
+tetrapod_module(runtime  engine/platform  DEPENDS core console events physics input audio camera render ui lobby net android
                                                                                         PRIVATE SDL2)
 tetrapod_module(samples  samples          TARGET tetrapod_samples DEPENDS core render ui audio camera physics input net)
 tetrapod_module(game     game             TARGET tetrapod_game DEPENDS runtime storage)

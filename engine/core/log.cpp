@@ -10,6 +10,7 @@ struct LogState {
     bool enabled = true;
     bool toStderr = true;
     ListenerList<Log::Listener> listeners;
+    ListenerList<Log::Listener> alwaysListeners;
 };
 LogState& state() {
     static LogState s;
@@ -28,6 +29,7 @@ std::string_view logLevelName(LogLevel l) {
 
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
+    s.alwaysListeners.call(level, text);
     if (!s.enabled) return;
     if (s.toStderr)
         std::fprintf(stderr, "[%.*s] %.*s\n", int(logLevelName(level).size()), logLevelName(level).data(),
@@ -39,7 +41,13 @@ void Log::setEnabled(bool on) { state().enabled = on; }
 bool Log::enabled() { return state().enabled; }
 void Log::setPrintToStderr(bool on) { state().toStderr = on; }
 
-int Log::addListener(Listener l) { return state().listeners.add(std::move(l)); }
-void Log::removeListener(int id) { state().listeners.remove(id); }
+// Ids are kept apart by sign, so one removeListener serves both lists.
+int Log::addListener(Listener l, bool hearsWhenOff) {
+    return hearsWhenOff ? -state().alwaysListeners.add(std::move(l)) : state().listeners.add(std::move(l));
+}
+void Log::removeListener(int id) {
+    if (id < 0) state().alwaysListeners.remove(-id);
+    else state().listeners.remove(id);
+}
 
 }  // namespace tp

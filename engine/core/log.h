@@ -1,7 +1,8 @@
 #pragma once
-// Log lines. One global switch turns all output off (the game does so at start
-// on release builds); listeners such as the console's event stream still see
-// every line unless they ask for the switch to apply to them too.
+// Log lines. One global switch turns the log's output off for the whole
+// application (the ad facade does so before its first frame); a listener that
+// asks for it (the automation event stream) still hears every line, so runs
+// driven by scripts keep their record.
 
 #include <functional>
 #include <string>
@@ -18,7 +19,8 @@ public:
     static void error(std::string_view text) { write(LogLevel::Error, text); }
     static void write(LogLevel level, std::string_view text);
 
-    // The application-wide switch. Off: nothing is printed and no listener hears.
+    // The application-wide switch. Off: nothing is printed and only listeners
+    // added with hearsWhenOff hear.
     static void setEnabled(bool on);
     static bool enabled();
     // Printing to standard error (off in tests and when the event stream owns stdout).
@@ -26,7 +28,7 @@ public:
 
     using Listener = std::function<void(LogLevel, std::string_view)>;
     // Returns an id for removeListener.
-    static int addListener(Listener l);
+    static int addListener(Listener l, bool hearsWhenOff = false);
     static void removeListener(int id);
 };
 

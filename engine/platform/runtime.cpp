@@ -25,6 +25,8 @@
 #include "engine/events/event_pump.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/ui/install_ui.h"
+#include "engine/android/android_module.h"
+#include "engine/android/scripted_host.h"
 #include "engine/camera/orbit_camera_rig.h"
 #include "engine/render/gl_surface.h"
 #include "engine/render/render_module.h"
@@ -43,10 +45,13 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
             startError_ = "cannot write the event stream to " + options_.events;
         } else {
             eventSink_ = EventStream::addSink(EventStream::fileSink(eventFile_));
-            // Every log line reaches the stream too.
-            Log::addListener([](LogLevel l, std::string_view text) {
-                EventStream::emit("log", {{"level", logLevelName(l)}, {"text", std::string(text)}});
-            });
+            // Every log line reaches the stream too, also once the log's
+            // output is switched off.
+            Log::addListener(
+                [](LogLevel l, std::string_view text) {
+                    EventStream::emit("log", {{"level", logLevelName(l)}, {"text", std::string(text)}});
+                },
+                true);
         }
     }
 
@@ -121,6 +126,13 @@ void Runtime::installModules() {
     // net:
     net::installNet(*world_, *console_);
     installLobbyNetBridge(*world_);
+    // the phone's host application (the desktop host answers nothing):
+    installAndroid(*world_, *console_);
+    if (!options_.androidFields.empty()) {
+        auto host = std::make_unique<ScriptedHost>();
+        for (auto& [name, value] : options_.androidFields) host->setField(name, value);
+        setAndroidHost(*world_, std::move(host));
+    }
 }
 
 void Runtime::start() {

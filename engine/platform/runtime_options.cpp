@@ -46,6 +46,8 @@ std::string RuntimeOptions::usage(const std::vector<HostOption>& hostOptions) {
     out += optionLine("--quiet", "no log lines on standard error");
     out += optionLine("--host [PORT]", "a dedicated server on PORT (default 7777; 0 any free): headless, real time,");
     out += optionLine("", "no local player");
+    out += optionLine("--android-field NAME=VALUE", "answer as a phone's host with this field (repeatable;");
+    out += optionLine("", "platformName=ORLU, EnableAD=false)");
     out += optionLine("--version", "print the version");
     out += optionLine("--help", "this text");
     if (!hostOptions.empty()) {
@@ -101,7 +103,7 @@ std::optional<std::string> RuntimeOptions::parse(int argc, char** argv, RuntimeO
         if (isFlag) continue;
 
         // Every other option takes one value; a following option is not one.
-        const bool known = a == "--seed" || a == "--frame-time" || a == "--frames" ||
+        const bool known = a == "--seed" || a == "--frame-time" || a == "--frames" || a == "--android-field" ||
                            std::any_of(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; }) ||
                            std::any_of(hostOptions.begin(), hostOptions.end(), [&](auto& h) { return a == h.name; });
         if (!known) {
@@ -128,6 +130,12 @@ std::optional<std::string> RuntimeOptions::parse(int argc, char** argv, RuntimeO
             uint64_t n = 0;
             if (!readWhole(v, n)) return fail("--seed expects a whole number from 0 to 18446744073709551615, got '" + std::string(v) + "'");
             o.seed = n;
+        } else if (a == "--android-field") {
+            const std::string text = v;
+            const size_t eq = text.find('=');
+            if (eq == 0 || eq == std::string::npos)
+                return fail("--android-field expects NAME=VALUE, got '" + text + "'");
+            o.androidFields.emplace_back(text.substr(0, eq), text.substr(eq + 1));
         } else if (a == "--frames") {
             long n = 0;
             if (!readWhole(v, n) || n < 0) return fail("--frames expects a whole number from 0, got '" + std::string(v) + "'");

@@ -43,6 +43,9 @@ struct RuntimeOptions {
     bool quietLog = false;       // no log lines on standard error
     std::optional<uint16_t> hostPort;  // a dedicated server on this port (headless, real time, no local player)
     std::vector<std::string> extra;  // the host's options with their values ("--chair", "3")
+    // --android-field NAME=VALUE: the scripted phone host with these fields
+    // (read by the game before any script runs).
+    std::vector<std::pair<std::string, std::string>> androidFields;
 
     // Parses argv. On --help or --version returns the text for standard output
     // (exitCode 0); on a bad command line the error and the usage line for
