@@ -16,6 +16,7 @@
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/content/sandbox/ChallengeLabel.h"
 #include "game/course/AutoSplit.h"
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
@@ -128,6 +129,31 @@ void addHud(LevelControl& lc, tp::World& world) {
     addMenu(lc, *canvasObj);
 }
 
+// The labelled pieces' names over them on screen, on a canvas of their own
+// made before the interface's, so the menu and banners draw over them. A
+// label shows only while its level is the one shown.
+void addChallengeLabels(tp::World& world, const std::vector<const LevelRow*>& course,
+                        const std::vector<tp::GameObject*>& levels) {
+    tp::GameObject* canvasObj = world.createObject("ChallengeLabels");
+    auto* canvas = canvasObj->addComponent<tp::Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    tp::rectOf(*canvasObj);
+    for (size_t i = 0; i < course.size(); ++i)
+        for (const LevelPiece& p : course[i]->pieces) {
+            tp::GameObject* piece = *p.label ? levels[i]->find(p.name) : nullptr;
+            if (!piece) continue;
+            const std::string name = std::string(course[i]->name) + "/" + p.name;
+            tp::Text& text = addLabel(*canvasObj, name.c_str(), 22, UiColor(1, 1, 1), tp::HAlign::Center, {0, 0},
+                                      {0, 0}, {420, 30});
+            text.vAlign = tp::VAlign::Bottom;
+            tp::rectOf(text.gameObject()).pivot = {0.5f, 1};
+            auto* label = text.gameObject().addComponent<ChallengeLabel>();
+            label->target = piece;
+            label->canvas = canvas;
+            label->label = p.label;
+        }
+}
+
 // The camera follows the chair body's smoothed follow point (the seat when
 // the chair has none).
 void followChair(tp::World& world, tp::GameObject* chair) {
@@ -177,9 +203,11 @@ void CourseScene::build(tp::World& world) {
     tp::GameObject* control = world.createObject(kControllerName);
     auto* lc = control->addComponent<LevelControl>();
     lc->firstChair = firstChair_;
+    std::vector<tp::GameObject*> levelObjs;
     for (size_t i = 0; i < course.size(); ++i) {
         const LevelRow& row = *course[i];
         tp::GameObject* levelObj = world.createObject(row.name);
+        levelObjs.push_back(levelObj);
         buildLevelObjects(world, row, *levelObj);
         auto* parts = levelObj->addComponent<Levels>();
         for (const LevelPiece& p : row.pieces)
@@ -204,6 +232,7 @@ void CourseScene::build(tp::World& world) {
             ChairData::attach(*chair);
             return chair;
         });
+    addChallengeLabels(world, course, levelObjs);
     addHud(*lc, world);
     tp::World* w = &world;
     lc->OnCurrentChairChange.add([w](tp::GameObject* chair) { followChair(*w, chair); });

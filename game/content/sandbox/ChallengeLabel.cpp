@@ -21,7 +21,7 @@ void ChallengeLabel::lateUpdate() {
     const tp::Canvas* c = canvas.get();
     const int w = std::max(1, tp::Screen::width()), h = std::max(1, tp::Screen::height());
     bool shown = false;
-    if (cam && piece && c) {
+    if (cam && piece && c && piece->activeInHierarchy()) {
         const tp::Vec3 at = piece->transform().position() + tp::Vec3{0, lift, 0};
         const tp::Vec3 screen = cam->worldToScreenPoint(at, w, h);
         shown = screen.z > nearest && screen.z < range;

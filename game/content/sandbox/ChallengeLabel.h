@@ -1,7 +1,7 @@
 #pragma once
 // A challenge's name on screen, held over its piece: each frame the label is
 // placed where the piece (raised by `lift`) appears in the main camera, and
-// left blank while the piece is behind the camera, nearer than `nearest` (the
+// left blank while the piece is hidden, behind the camera, nearer than `nearest` (the
 // chair is passing it and the name would sit on the chair) or farther than `range`.
 
 #include <string>
