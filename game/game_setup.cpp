@@ -9,6 +9,8 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/course/CourseScene.h"
+#include "game/content/menu/LanguageScreen.h"
+#include "game/content/menu/MainMenuScene.h"
 #include "game/content/sandbox/Sandbox.h"
 
 namespace tetrapod {
@@ -45,10 +47,12 @@ void registerGame(tp::Runtime& runtime) {
     PhysicsLayers::install(runtime.world());
     Sandbox::install(runtime.world(), runtime.console());
     CourseScene::install(runtime.world(), runtime.console());
+    LanguageScreen::install(runtime.world(), runtime.console());
+    MainMenuScene::install(runtime.world(), runtime.console());
     std::string error;
     if (!Sandbox::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
     if (!CourseScene::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
-    runtime.setDefaultScene(Sandbox::kSceneName);
+    runtime.setDefaultScene(LanguageScreen::kSceneName);
 }
 
 }  // namespace tetrapod

@@ -18,6 +18,7 @@
 #include "game/course/Levels.h"
 #include "game/menu/BGMControl.h"
 #include "game/menu/PlayerDataControl.h"
+#include "game/menu/SettingPanel.h"
 #include "game/menu/Translation.h"
 #include "game/net/LeaderBoard.h"
 
@@ -308,7 +309,24 @@ void LevelControl::Settings() {
     if (!panel) return;  // no settings panel in this scene yet
     if (tp::GameObject* m = Menu.get()) m->hide();
     panel->show();
+    if (SettingPanel* sp = settingpanel.get()) {
+        sp->SetupSetting();
+        sp->showkey();
+    }
     select(settingmenufirst.get());
+}
+
+void LevelControl::showkey() {
+    if (SettingPanel* sp = settingpanel.get()) sp->showkey();
+}
+
+// Outside the panel the arrows are the game's, not the settings'.
+void LevelControl::Left() {
+    if (SettingPanel* sp = settingpanel.get(); sp && settingmenu && settingmenu->activeSelf()) sp->Left();
+}
+
+void LevelControl::Right() {
+    if (SettingPanel* sp = settingpanel.get(); sp && settingmenu && settingmenu->activeSelf()) sp->Right();
 }
 
 void LevelControl::BacktoMenu() {

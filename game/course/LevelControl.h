@@ -27,6 +27,7 @@ namespace tetrapod {
 class ChairControl;
 class ChairData;
 class MC_Control;
+class SettingPanel;
 
 class LevelControl : public tp::Component {
 public:
@@ -45,6 +46,7 @@ public:
     tp::Ref<tp::GameObject> Menu;                  // scene: the in-level menu
     std::vector<tp::Ref<tp::Button>> selectitems;  // scene: entry 0 checkpoint, entry 1 the fallback selection
     tp::Ref<tp::GameObject> settingmenu, settingmenufirst;  // scene: may be absent
+    tp::Ref<SettingPanel> settingpanel;            // scene: the settings panel on `settingmenu`; may be absent
     Template Finish;                               // scene: the finish banner; its child 1 holds a Text
     tp::Ref<tp::GameObject> UIparent;              // scene
     tp::Ref<tp::GameObject> next;                  // scene: the "to the next level" hint
@@ -84,7 +86,7 @@ public:
     // Toggles the pre-start fast-forward.
     virtual void speedup();
     // Refreshes the settings panel's key labels after a rebinding.
-    virtual void showkey() {}
+    virtual void showkey();
     // The chair body's reports: the goal reached, one activation used, none
     // left, a stone in target `id` on level 2.
     virtual void endgame();
@@ -111,8 +113,9 @@ public:
     void MenuEnable();
     void MenuDisable();
     void selectiondebug();
-    void Left() {}
-    void Right() {}
+    // The settings panel's steps while it is showing.
+    void Left();
+    void Right();
 
     // The spawned chair's seat parts (null without a chair).
     ChairData* chairBody() const;

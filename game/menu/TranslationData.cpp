@@ -135,6 +135,7 @@ const std::pair<std::string_view, Member> kFields[] = {
     {"Rseesaw2", &TranslationData::Rseesaw2},
     {"Rseesaw3", &TranslationData::Rseesaw3},
     {"showroomcode", &TranslationData::showroomcode},
+    {"multiplayersoon", &TranslationData::multiplayersoon},
 };
 
 // The same fields sorted by name for look-ups.
@@ -282,7 +283,10 @@ TranslationData::TranslationData()
       Rseesaw1{"The game ends if the seesaw hits the ground.", "當蹺蹺板接觸到地面時遊戲結束", "当跷跷板接触到地面时游戏结束", "シーソーが地面に着くとゲーム終了。"},
       Rseesaw2{"Getting points from pushing away the stone balls.", "推走石球可獲得分數", "推走石球可获得分数", "ストーンボールを押し出すと得点。"},
       Rseesaw3{"Losing points if you fall.", "跌出世界會被扣分", "跌出世界会被扣分", "落ちると減点。"},
-      showroomcode{"Your Room Code is", "你的房間號是", "你的房间号是", "あなたの部屋コードは"} {}
+      showroomcode{"Your Room Code is", "你的房間號是", "你的房间号是", "あなたの部屋コードは"},
+      // The main menu's hint under its multiplayer button while rooms are not in the game.
+      multiplayersoon{"Multiplayer comes in a later version", "多人遊戲將在之後的版本推出", "多人游戏将在之后的版本推出",
+                      "マルチプレイは今後のバージョンで"} {}
 
 const TranslationData::Texts* TranslationData::field(std::string_view key) const {
     const auto& v = sortedFields();

@@ -144,6 +144,7 @@ struct TranslationData {
     Texts Rseesaw2;
     Texts Rseesaw3;
     Texts showroomcode;
+    Texts multiplayersoon;
 };
 
 }  // namespace tetrapod

@@ -56,7 +56,7 @@ TEST(CommandLine, GoodOptionsRunAndHelpGoesToStandardOutput) {
 
     // The chair type reaches the Sandbox: the rigs' trees differ.
     auto tree = [](const char* chair) {
-        auto r = runProgram("echo 'tree SandboxChair' | " + game(std::string("--headless --quiet --chair ") + chair));
+        auto r = runProgram("echo 'tree SandboxChair' | " + game(std::string("--headless --quiet --scene Sandbox --chair ") + chair));
         EXPECT_EQ(r.exitCode, 0) << chair << ": " << r.err;
         return r.out;
     };

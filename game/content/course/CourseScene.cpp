@@ -14,6 +14,8 @@
 #include "game/content/course/CourseLook.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
+#include "game/content/menu/PersistentObjects.h"
+#include "game/content/menu/SettingsPanelBuilder.h"
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
 #include "game/content/sandbox/ChallengeLabel.h"
@@ -21,7 +23,10 @@
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
+#include "game/chair/MC_Control.h"
+#include "game/menu/MenuSelection.h"
 #include "game/menu/PlayerDataControl.h"
+#include "game/menu/SettingPanel.h"
 #include "game/menu/Translation.h"
 
 namespace tetrapod {
@@ -106,6 +111,26 @@ tp::GameObject* noSavePointNotice(tp::World& world, tp::GameObject* parent) {
     return notice;
 }
 
+// The settings panel of the in-level menu, with the key buttons: they rebind
+// on the chair being driven.
+void addSettings(LevelControl& lc, tp::GameObject& canvas) {
+    SettingsPanelOptions options;
+    options.name = "SettingMenu";
+    options.withKeys = true;
+    LevelControl* target = &lc;
+    options.onBack = [target] { target->BacktoMenu(); };
+    SettingPanel& sp = buildSettingsPanel(canvas, options);
+    sp.rebindKey = [](int key) {
+        if (LevelControl* now = LevelControl::Instance.get())
+            if (MC_Control* chair = now->chairController()) chair->keyrebind(key);
+    };
+    sp.gameObject().addComponent<MenuSelection>();
+    sp.gameObject().hide();
+    lc.settingpanel = &sp;
+    lc.settingmenu = &sp.gameObject();
+    lc.settingmenufirst = sp.settingmenufirst;
+}
+
 void addHud(LevelControl& lc, tp::World& world) {
     tp::GameObject* canvasObj = world.createObject("UIparent");
     auto* canvas = canvasObj->addComponent<tp::Canvas>();
@@ -127,6 +152,7 @@ void addHud(LevelControl& lc, tp::World& world) {
     lc.nomoresavept = noSavePointNotice;
     lc.ChangeChairMenu = buildChairChooser;
     addMenu(lc, *canvasObj);
+    addSettings(lc, *canvasObj);
 }
 
 // The labelled pieces' names over them on screen, on a canvas of their own
@@ -198,8 +224,8 @@ void CourseScene::build(tp::World& world) {
     pw.setGravity(course[0]->gravity);
     pw.setSolverIterations(course[0]->solverIterations);
 
-    // The split marker's live copy; it survives loads, so only the first run makes it.
-    if (!world.find("AutoSplit")) world.createObject("AutoSplit")->addComponent<AutoSplit>();
+    // Music, the split marker and the ad facade, when the course is opened directly.
+    PersistentObjects::ensure(world);
     tp::GameObject* control = world.createObject(kControllerName);
     auto* lc = control->addComponent<LevelControl>();
     lc->firstChair = firstChair_;

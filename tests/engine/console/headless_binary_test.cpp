@@ -65,7 +65,7 @@ TEST(HeadlessBinary, FirstSceneIsTheGamesUnlessOneIsNamed) {
         const char* args;
         const char* scene;  // empty: none loads
     };
-    for (const Case& c : {Case{"", "Sandbox"}, Case{"--scene Showcase", "Showcase"}, Case{"--scene Demo", "Demo"},
+    for (const Case& c : {Case{"", "Language"}, Case{"--scene Showcase", "Showcase"}, Case{"--scene Demo", "Demo"},
                           Case{"--scene Nowhere", ""}}) {
         RunResult r = runGame(std::string("--frames 2 ") + c.args);
         std::vector<std::string> loaded;

@@ -57,9 +57,9 @@ const Row kRows[] = {
 TEST_F(TranslationTest, TableHoldsEveryKeyInFourLanguages) {
     TranslationData td;
     auto keys = TranslationData::keys();
-    EXPECT_EQ(keys.size(), 123u);
+    EXPECT_EQ(keys.size(), 124u);
     EXPECT_EQ(keys.front(), "languages");
-    EXPECT_EQ(keys.back(), "showroomcode");
+    EXPECT_EQ(keys.back(), "multiplayersoon");
     std::set<std::string_view> unique(keys.begin(), keys.end());
     EXPECT_EQ(unique.size(), keys.size());
     for (auto key : keys) {
