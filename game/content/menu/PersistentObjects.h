@@ -4,8 +4,6 @@
 // opened directly (--scene) makes whichever is missing, so music plays and the
 // split marker is published whichever scene a run starts in.
 
-#include <functional>
-
 namespace tp {
 class World;
 }
@@ -14,9 +12,6 @@ namespace tetrapod {
 
 struct PersistentObjects {
     static void ensure(tp::World& world);
-    // Creates the ad facade when the publishing module is part of the build
-    // (it sets this); it must make its object once and keep it across loads.
-    static inline std::function<void(tp::World&)> createAdFacade;
 };
 
 }  // namespace tetrapod
