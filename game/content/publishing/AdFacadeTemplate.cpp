@@ -22,10 +22,10 @@ using publishing::addText;
 tp::GameObject& addDialog(tp::GameObject& panel, const char* name, const char* text, const char* no,
                           const char* yes) {
     tp::GameObject& dialog = addBacking(panel, name, {0.5f, 0.5f}, {0, 0}, {620, 300}).gameObject();
-    tp::Text& label = addText(dialog, "Text_Dialog", text, 34, {0.5f, 0}, {0, 100}, {560, 140});
+    tp::Text& label = addText(dialog, "Text_Dialog", text, 34, {0.5f, 0}, {0, 30}, {560, 150});
     label.color = tp::UiColor(1, 1, 1);
-    addButton(dialog, "Button_No", no, {0.5f, 1}, {-150, -60}, {240, 76}, publishing::kQuietButtonColor);
-    addButton(dialog, "Button_Yes", yes, {0.5f, 1}, {150, -60}, {240, 76});
+    addButton(dialog, "Button_No", no, {0.5f, 1}, {-150, -36}, {240, 76}, publishing::kQuietButtonColor);
+    addButton(dialog, "Button_Yes", yes, {0.5f, 1}, {150, -36}, {240, 76});
     dialog.setActive(false);
     return dialog;
 }
