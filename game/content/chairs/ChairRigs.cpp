@@ -21,6 +21,12 @@ constexpr std::array<Vec3, 8> forwardPose(float hipDeg) { return legTable(hipDeg
 constexpr std::array<Vec3, 8> backwardPose(float hipDeg) { return legTable(-hipDeg, hipDeg); }
 constexpr std::array<Vec3, 8> kRest{};
 
+// A whole-rig pose (hip, knee per leg, in MC_Control.legs order).
+constexpr std::array<Vec3, 8> rigPose(Vec3 lbHip, Vec3 lbKnee, Vec3 lfHip, Vec3 lfKnee, Vec3 rfHip, Vec3 rfKnee,
+                                      Vec3 rbHip, Vec3 rbKnee) {
+    return {lbHip, lbKnee, lfHip, lfKnee, rfHip, rfKnee, rbHip, rbKnee};
+}
+
 // Spring and damper as the legs were tuned; the maximum torque (N·m) is per
 // chair: enough to carry the chair on two legs and swing a leg briskly, too
 // little to throw it into the air.
@@ -57,10 +63,15 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
     {"ChildChair", 6, {0.3f, 0.04f, 0.3f}, 1.6f, 15.0f, 0.03f, 0.03f, 0.16f, 0.16f, 0.02f, 0.1f, 0.8f,
      legDrive(20), kRest, forwardPose(25), backwardPose(25), 500, -400, 0.25f,
      Color::hex(0xF4D03F), Color::hex(0xEC7AB4), Color::hex(0x5DADE2), RigExtra::None},
-    // 7: the office chair, black seat on a lift over a base, wheels at the leg tips.
-    {"OfficeChair", 7, {0.48f, 0.07f, 0.48f}, 4.0f, 15.0f, 0.02f, 0.02f, 0.15f, 0.15f, 0.03f, 0.3f, 0.8f,
-     legDrive(80), kRest, legTable(20, -60), legTable(-20, 0), 500, 0, 0.5f,
-     Color::hex(0x222428), Color::hex(0x6C7A89), Color::hex(0x3A3D42), RigExtra::Wheels},
+    // 7: the office chair, black seat on a gas lift over a five-star base whose
+    // arms reach past the seat, wheels at the arm tips. Its backward keys swing
+    // the arms into a kick (the back arms across under the base, the front ones
+    // up and out) that rolls it back onto its wheels from either side or its back.
+    {"OfficeChair", 7, {0.48f, 0.07f, 0.48f}, 2.5f, 15.0f, -0.08f, -0.08f, 0.25f, 0.2f, 0.03f, 0.4f, 0.8f,
+     legDrive(80), kRest, legTable(20, -60),
+     rigPose({45, 0, 120}, {60, 0, 105}, {105, 0, -60}, {-90, 0, -75}, {105, 0, 60}, {-90, 0, 75}, {45, 0, -120},
+             {60, 0, -105}),
+     500, 0, 0.5f, Color::hex(0x222428), Color::hex(0x6C7A89), Color::hex(0x3A3D42), RigExtra::Wheels, 8},
 }};
 }  // namespace
 
