@@ -45,6 +45,12 @@ LEVELS = {
         ("wait", 30), ("fwd", 35), ("save",), ("fwd", 35), ("save",), ("fwd", 35), ("wait", 60),
     ]),
     1: (6, 12, "Up the first path, right round the corner, along, left round the next, on to the goal.", None),
+    6: (5, 12, "Onto the ferry while it stands at the quay, ride it, the pier's save point, then the side "
+               "ferry to the landing. Waits are timed on the ferries' 10 s stops.", [
+        ("wait", 30), ("fwd", 28), ("save",), ("fwd", 8), ("wait", 490), ("fwd", 17), ("wait", 612),
+        ("fwd", 10), ("right", 6), ("fwd", 32), ("save",), ("right", 4), ("fwd", 20), ("wait", 635),
+        ("fwd", 34), ("wait", 60),
+    ]),
 }
 
 
