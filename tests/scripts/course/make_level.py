@@ -51,6 +51,12 @@ LEVELS = {
         ("fwd", 10), ("right", 6), ("fwd", 32), ("save",), ("right", 4), ("fwd", 20), ("wait", 635),
         ("fwd", 34), ("wait", 60),
     ]),
+    7: (5, 12, "Onto the lift while it stands at the bottom, up to the bench and its save point, over the "
+               "sliding bridge in its second stop, onto the other lift at the top and down to the yard.", [
+        ("wait", 30), ("fwd", 18), ("save",), ("wait", 200), ("fwd", 25), ("wait", 200), ("fwd", 57), ("save",),
+        ("fwd", 13), ("wait", 1308), ("fwd", 43), ("wait", 436), ("fwd", 16), ("wait", 540), ("fwd", 40),
+        ("wait", 60),
+    ]),
 }
 
 
