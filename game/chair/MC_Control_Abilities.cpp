@@ -46,8 +46,12 @@ void MC_Control::setAbilities() {
     switch (ChairID) {
         case 0: Abilites = {Quat::euler(120, 0, 0), id, Quat::euler(120, 0, 0), id}; break;
         case 1:
-            Abilites = {Quat::euler(-80, 0, 0), Quat::euler(-40, 0, 0), Quat::euler(-80, 0, 0),
-                        Quat::euler(-40, 0, 0)};
+            // The get-up kick: a back hip swings 60 forwards and 105 in under the
+            // seat, its knee 45 forwards and 75 in. Held on both back legs the
+            // kicks lever a chair lying on either side or its back over onto
+            // its feet; letting go puts the legs back under it.
+            Abilites = {Quat::euler(60, 0, 105), Quat::euler(45, 0, 75), Quat::euler(60, 0, -105),
+                        Quat::euler(45, 0, -75)};
             break;
         case 2: Abilites = {Quat::euler(45, 300, 270), id, Quat::euler(45, 60, 90), id}; break;
         case 4:
