@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/runtime.h"
 #include "engine/core/world.h"
+#include "game/chair/MobileUIContorller.h"
 #include "game/menu/PlayerDataControl.h"
 #include "game/menu/Translation.h"
 #include "game/net/LeaderBoard.h"
@@ -30,7 +31,8 @@ std::vector<tp::HostOption> gameOptions() {
                             ? std::string()
                             : "--level expects a course level from 0 to " +
                                   std::to_string(CourseScene::rows().size() - 1) + ", got '" + value + "'";
-             }}};
+             }},
+            {"--touch-controls", "", "the course's on-screen buttons, as on a phone", nullptr}};
 }
 
 void registerGame(tp::Runtime& runtime) {
@@ -52,6 +54,7 @@ void registerGame(tp::Runtime& runtime) {
     std::string error;
     if (!Sandbox::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
     if (!CourseScene::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
+    MobileUIContorller::parseOptions(runtime.options().extra);
     runtime.setDefaultScene(LanguageScreen::kSceneName);
 }
 

@@ -11,7 +11,8 @@ class Runtime;
 }
 
 namespace tetrapod {
-// The game's own command-line options ("--chair N"), checked while parsing.
+// The game's own command-line options ("--chair N", "--touch-controls"),
+// checked while parsing.
 std::vector<tp::HostOption> gameOptions();
 void registerGame(tp::Runtime& runtime);
 }

@@ -52,7 +52,8 @@ std::string RuntimeOptions::usage(const std::vector<HostOption>& hostOptions) {
     out += optionLine("--help", "this text");
     if (!hostOptions.empty()) {
         out += "Game options:\n";
-        for (auto& h : hostOptions) out += optionLine(h.name + " " + h.valueName, h.help);
+        for (auto& h : hostOptions)
+            out += optionLine(h.valueName.empty() ? h.name : h.name + " " + h.valueName, h.help);
     }
     out += "Without --headless or --offscreen the game needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
            "Exit codes: 0 done, 1 a console command failed, 2 bad command line,\n"
@@ -101,6 +102,11 @@ std::optional<std::string> RuntimeOptions::parse(int argc, char** argv, RuntimeO
                 isFlag = true;
             }
         if (isFlag) continue;
+        if (std::any_of(hostOptions.begin(), hostOptions.end(),
+                        [&](auto& h) { return a == h.name && h.valueName.empty(); })) {
+            o.extra.push_back(a);
+            continue;
+        }
 
         // Every other option takes one value; a following option is not one.
         const bool known = a == "--seed" || a == "--frame-time" || a == "--frames" || a == "--android-field" ||

@@ -10,8 +10,9 @@
 namespace tp {
 
 // An option the host program adds to the engine's (the game's "--chair N").
-// It always takes one value; `check` returns "" when the value is good, else
-// why not. Its name and value land in RuntimeOptions::extra.
+// With a `valueName` it takes one value; `check` returns "" when the value is
+// good, else why not. Its name and value land in RuntimeOptions::extra.
+// Without one it is a flag ("--touch-controls"): only its name lands there.
 struct HostOption {
     std::string name;       // "--chair"
     std::string valueName;  // "N"

@@ -11,6 +11,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "game/arena/Legs1.h"
+#include "game/chair/MobileUIContorller.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/course/LevelControl.h"
@@ -199,7 +200,7 @@ void ChairData::toLevelStart() {
 void ChairData::newlevel() {
     if (LevelControl* lc = LevelControl::Instance.get()) lc->setnewLevel(std::min(lc->level + 1, kLastLevel));
     toLevelStart();
-    // The on-screen "next" button hides itself when the level changes.
+    if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showNextButton(false);
 }
 
 void ChairData::resetstage() {
@@ -218,6 +219,7 @@ void ChairData::update() {
     if (transform().position().y < kFallHeight) MovetoSavePoint();
     const bool onOne = checkPos() && currentsavepoint;
     savebutton = onOne && !currentsavepoint->iscurrentsavepoint && !currentsavepoint->isstartorend;
+    if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showSaveButton(savebutton);
 }
 
 void ChairData::lateUpdate() { moveFollowPoint(tp::Time::deltaTime()); }

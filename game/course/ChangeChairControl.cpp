@@ -7,6 +7,7 @@
 #include "engine/input/input_action.h"
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
+#include "game/chair/MobileUIContorller.h"
 #include "game/course/LevelControl.h"
 #include "game/menu/BGMControl.h"
 #include "game/menu/PlayerDataControl.h"
@@ -29,6 +30,8 @@ void ChangeChairControl::awake() {
     menu.StartMenu().onPerformed([this](const tp::InputCallbackContext&) { Cancel(); });
     // A name shown while the language changes is shown in the new language.
     languageListener_ = Translation::addListener([this] { refreshName(); });
+    // The on-screen controls would show through the overlay and take its touches.
+    if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showGameUI(false);
 }
 
 void ChangeChairControl::onEnable() {
@@ -37,6 +40,7 @@ void ChangeChairControl::onEnable() {
 
 void ChangeChairControl::onDisable() {
     if (controls) controls->Menu.Disable();
+    if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showGameUI(true);
 }
 
 void ChangeChairControl::onDestroy() {

@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/MC_Control.h"
+#include "game/chair/MobileUIContorller.h"
 #include "game/course/AutosplitData.h"
 #include "game/course/ChairData.h"
 #include "game/course/Levels.h"
@@ -145,6 +146,8 @@ void LevelControl::setnewLevel(int lv) {
     savepointleft = 2;
     setText(Timer, "00:00.000");
     if (tp::GameObject* n = next.get()) n->hide();
+    // A restart or a chair change after a finish takes the next button too.
+    if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showNextButton(false);
     LeaderBoard::Init("LB_Level_" + std::to_string(lv + 1));
     setText(speedlabel, "1X");
     speeduped = false;
@@ -200,6 +203,7 @@ void LevelControl::endgame() {
     AutosplitData::set(AutosplitData::kFinished);
     FinishMessage(timetoString(time));
     if (tp::GameObject* n = next.get()) n->show();
+    if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showNextButton(true);
     // The main menu turns this into the level unlock marks.
     tp::Prefs::setInt(kCurrentLevelKey, level + 1);
 }

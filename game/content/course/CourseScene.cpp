@@ -12,6 +12,7 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/course/ChooserLayout.h"
 #include "game/content/course/CourseLook.h"
+#include "game/content/course/TouchControlsLayout.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/menu/PersistentObjects.h"
@@ -151,6 +152,8 @@ void addHud(LevelControl& lc, tp::World& world) {
     lc.Finish = finishBanner;
     lc.nomoresavept = noSavePointNotice;
     lc.ChangeChairMenu = buildChairChooser;
+    // Under the menu, which draws over it.
+    buildTouchControls(world, *canvasObj, lc);
     addMenu(lc, *canvasObj);
     addSettings(lc, *canvasObj);
 }
