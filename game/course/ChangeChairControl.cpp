@@ -12,6 +12,7 @@
 #include "game/menu/BGMControl.h"
 #include "game/menu/PlayerDataControl.h"
 #include "game/menu/Translation.h"
+#include "game/publishing/AdEmpty.h"
 
 namespace tetrapod {
 
@@ -46,10 +47,20 @@ void ChangeChairControl::onDisable() {
 void ChangeChairControl::onDestroy() {
     if (languageListener_) Translation::removeListener(languageListener_);
     languageListener_ = 0;
+    for (const tp::Ref<tp::GameObject>& obj : hidden_)
+        if (tp::GameObject* o = obj.get()) o->show();
+    hidden_.clear();
     if (tp::GameObject* stand = StandRoot.get(); stand && !stand->isChildOf(&gameObject())) world().destroy(stand);
 }
 
-void ChangeChairControl::start() { OpenChooseMenu(); }
+void ChangeChairControl::start() {
+    for (const tp::Ref<tp::GameObject>& obj : hiddenWhileOpen)
+        if (tp::GameObject* o = obj.get(); o && o->activeSelf()) {
+            o->hide();
+            hidden_.push_back(obj);
+        }
+    OpenChooseMenu();
+}
 
 void ChangeChairControl::OpenChooseMenu() {
     int chair = PlayerDataControl::playerdata.defaultchair;
@@ -90,12 +101,14 @@ void ChangeChairControl::NextChair() {
     if (closing_ || chairCount() == 0) return;
     playsound("low");
     show(currentChair + 1 >= chairCount() ? 0 : currentChair + 1);
+    showNativeAd();
 }
 
 void ChangeChairControl::PreviousChair() {
     if (closing_ || chairCount() == 0) return;
     playsound("low");
     show(currentChair - 1 < 0 ? chairCount() - 1 : currentChair - 1);
+    showNativeAd();
 }
 
 void ChangeChairControl::SelectChair() {
@@ -106,6 +119,7 @@ void ChangeChairControl::SelectChair() {
     close();
     if (LevelControl* lc = LevelControl::Instance.get()) lc->changeChair();
     else tp::Log::error("ChangeChairControl: no level controller to spawn chair " + std::to_string(selectedChair));
+    showNativeAd();
 }
 
 void ChangeChairControl::Cancel() {
@@ -120,6 +134,10 @@ void ChangeChairControl::close() {
     // Off at once: the rest of this frame's keys belong to whatever comes back.
     if (controls) controls->Menu.Disable();
     world().destroy(&gameObject());
+}
+
+void ChangeChairControl::showNativeAd() {
+    if (AdEmpty* ad = AdEmpty::Instance) ad->ADShowNative(true);
 }
 
 void ChangeChairControl::playsound(const char* name) {

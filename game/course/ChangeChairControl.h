@@ -40,6 +40,9 @@ public:
     // chooser's own tree (in the 3-D scene); it goes with the chooser.
     tp::Ref<tp::GameObject> StandRoot;
     tp::Ref<tp::Text> ChairCount;                       // scene, may be absent: "3 / 7"
+    // scene, may be empty: screen overlays of the level (the pieces' labels)
+    // that would draw over the stand; hidden while the chooser is open.
+    std::vector<tp::Ref<tp::GameObject>> hiddenWhileOpen;
 
     // State.
     int32_t currentChair = 0;
@@ -76,8 +79,10 @@ private:
     void refreshName();
     void close();
     void playsound(const char* name);
+    void showNativeAd();
 
     bool closing_ = false;
+    std::vector<tp::Ref<tp::GameObject>> hidden_;  // what start() hid, shown again at the end
     int languageListener_ = 0;
 };
 

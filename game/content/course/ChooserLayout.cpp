@@ -213,6 +213,9 @@ tp::GameObject* buildChairChooser(tp::World& world, tp::GameObject* parent) {
             tp::rectOf(root).stretch();
             chooser = root.addComponent<ChangeChairControl>();
             buildOverlay(root, *chooser);
+            // The pieces' labels lie on a canvas of their own, over the 3-D view.
+            if (tp::GameObject* labels = root.world().findRoot("ChallengeLabels"))
+                chooser->hiddenWhileOpen.push_back(labels);
         },
         "ChangeChairMenu", parent);
     // Built on its own: it hangs under the camera, outside the overlay's tree.

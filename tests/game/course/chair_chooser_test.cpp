@@ -163,10 +163,14 @@ TEST_F(Chooser, CancelGoesBackToThePausedMenu) {
     for (const char* key : {"backspace", "escape"}) {
         SCOPED_TRACE(key);
         open();
+        tp::GameObject* labels = rt.world().findRoot("ChallengeLabels");
+        ASSERT_NE(labels, nullptr);
+        EXPECT_FALSE(labels->activeSelf()) << "the pieces' labels would draw over the stand";
         tap("rightArrow");
         tap(key);
         EXPECT_EQ(chooser(), nullptr);
         EXPECT_EQ(stand(), nullptr);
+        EXPECT_TRUE(labels->activeSelf());
         EXPECT_TRUE(lc->menuShowing()) << "the in-level menu is back";
         EXPECT_EQ(tp::Time::timeScale(), 0) << "still paused";
         EXPECT_EQ(es.currentSelectedGameObject(), &lc->selectitems[1]->gameObject())
