@@ -9,6 +9,7 @@
 #include "game/content/menu/MenuWidgets.h"
 #include "game/content/menu/PersistentObjects.h"
 #include "game/content/menu/SettingsPanelBuilder.h"
+#include "game/content/publishing/MainMenuPublishing.h"
 #include "game/menu/MainMenuControl.h"
 #include "game/menu/MenuLayout.h"
 #include "game/menu/MenuSelection.h"
@@ -220,6 +221,7 @@ void MainMenuScene::build(tp::World& world) {
     const auto& links = menuLinks();
     mm->links.assign(links.begin(), links.end());
     buildCanvas(world, *mm, stage);
+    addMainMenuPublishing(world, *mm);
 }
 
 void MainMenuScene::install(tp::World& world, tp::Console&) {

@@ -29,6 +29,7 @@ constexpr tp::UiColor kGold{0.96f, 0.78f, 0.25f, 1};
 constexpr tp::UiColor kBarBack{0.16f, 0.18f, 0.22f, 1};
 constexpr tp::UiColor kBarFill{0.98f, 0.72f, 0.18f, 1};
 constexpr tp::UiColor kTipBacking{0.1f, 0.13f, 0.2f, 1};
+constexpr tp::UiColor kBox{0.06f, 0.08f, 0.12f, 1};
 
 // Where a layout puts its pieces, in its canvas's units.
 struct Layout {
@@ -89,7 +90,7 @@ ChestPanel& addLayout(tp::GameObject& root, const Layout& l) {
     panelObj->addComponent<tp::Image>()->color = kDim;  // catches taps beside the box
     auto* panel = panelObj->addComponent<ChestPanel>();
 
-    tp::GameObject& box = addBacking(*panelObj, "Box", {0.5f, 0.5f}, {0, 0}, l.box).gameObject();
+    tp::GameObject& box = addBacking(*panelObj, "Box", {0.5f, 0.5f}, {0, 0}, l.box, kBox).gameObject();
     addText(box, "Title", "宝箱", 48, {0.5f, 0}, {0, l.titleY}, {l.box.x - 40, 70}).color = kGold;
     tp::Button& chest = addChest(box, l.chestDy);
     panel->openChestButton = &chest;
