@@ -40,6 +40,7 @@ RAMP_START = (5.0, 1.8)
 # chair type: (frames per pose, seconds of walking)
 RAMPS = {
     0: (15, 26),
+    1: (7, 20),
     2: (15, 26),
     4: (8, 40),
     5: (12, 22),
