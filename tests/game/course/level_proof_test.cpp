@@ -3,7 +3,8 @@
 // the chair its first line names ("# chair T") and drives it with inputs only
 // (presses, releases, taps and frame advances through the real actions): a
 // save point is activated on the way and the chair ends on the goal pad with
-// the finish reported and its time recorded.
+// the finish reported and its time recorded. The stone level has no goal pad:
+// it ends when a stone lies in each of its four targets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "game/content/course/CourseScene.h"
 #include "game/content/levels/LevelTable.h"
 #include "game/course/LevelControl.h"
+#include "game/course/SavePoints.h"
 #include "game/game_setup.h"
 #include "game/menu/PlayerDataControl.h"
 #include "support/emulation.h"
@@ -67,7 +69,7 @@ ScriptCheck checkScript(const std::string& path) {
 
 class LevelProof : public ::testing::TestWithParam<int> {};
 
-TEST_P(LevelProof, PlayedFromTheStartPadOverASavePointToTheGoal) {
+TEST_P(LevelProof, PlayedFromTheStartPadOverASavePointToTheFinish) {
     // The scripts are fixed presses timed on x86-64; the arm64 simulation
     // parts from it at the first step, and a fixed script lands elsewhere.
     TETRAPOD_SKIP_UNDER_EMULATION("the level scripts are timed against the x86-64 simulation");
@@ -100,8 +102,23 @@ TEST_P(LevelProof, PlayedFromTheStartPadOverASavePointToTheGoal) {
     EXPECT_GT(best, 0.0f) << "a finishing time was recorded";
     EXPECT_LT(lc->savepointleft, 2) << "a save point was activated on the way";
 
-    // The seat is over the goal pad.
     const tetrapod::LevelRow& row = *tetrapod::CourseScene::rows()[size_t(level)];
+    if (!row.stoneTargets.empty()) {
+        // The stone level ends with every stone target holding a stone.
+        ASSERT_EQ(row.stoneTargets.size(), lc->level3flags.size()) << "one target for each of the level's flags";
+        const tp::GameObject* levelObj = lc->Levels[size_t(level)].get();
+        ASSERT_NE(levelObj, nullptr);
+        for (size_t i = 0; i < row.stoneTargets.size(); ++i) {
+            const tp::GameObject* target = levelObj->find("StoneTarget" + std::to_string(i));
+            ASSERT_NE(target, nullptr) << "stone target " << i;
+            const auto* sp = target->getComponent<tetrapod::SavePoints>();
+            ASSERT_NE(sp, nullptr) << "stone target " << i;
+            EXPECT_TRUE(sp->isOn) << "a stone lies in target " << i;
+            EXPECT_TRUE(lc->level3flags[i]) << "target " << i << " reported its stone in the last step";
+        }
+        return;
+    }
+    // The seat is over the goal pad.
     ASSERT_TRUE(row.goal.has_value());
     const tp::Vec3 seat = tetrapod::chairSeat(*lc->currentChair)->transform().position();
     EXPECT_LT(std::abs(seat.x - row.goal->position.x), row.goal->size.x / 2 + 0.3f) << "seat x " << seat.x;

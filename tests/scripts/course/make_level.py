@@ -44,6 +44,9 @@ LEVELS = {
     0: (5, 12, "Straight along the walk, saving at both save points.", [
         ("wait", 30), ("fwd", 35), ("save",), ("fwd", 35), ("save",), ("fwd", 35), ("wait", 60),
     ]),
+    2: (5, 12, "Save, push the row of stones off the yard into the gutter, save again on the way.", [
+        ("wait", 30), ("fwd", 9), ("save",), ("fwd", 22), ("save",), ("fwd", 32), ("wait", 200),
+    ]),
     1: (6, 12, "Up the first path, right round the corner, along, left round the next, on to the goal.", None),
     6: (5, 12, "Onto the ferry while it stands at the quay, ride it, the pier's save point, then the side "
                "ferry to the landing. Waits are timed on the ferries' 10 s stops.", [
@@ -108,6 +111,8 @@ class Script:
             self.lines.append(f"get {self.trace} Transform position")
             self.lines.append("get LevelControl LevelControl savepointleft")
             self.lines.append("get LevelControl LevelControl ended")
+            for path in os.environ.get("TRACE_MORE", "").split():
+                self.lines.append(f"get {path} Transform position")
 
 
 def script(level, trace=None):
