@@ -38,14 +38,14 @@ bool runGame(const std::vector<std::string>& args) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// `tetrapod --headless --frames 1`: process start, the runtime and the game,
-// the Sandbox scene and its first frame, then exit. The baseline is the same
+// `tetrapod --headless --frames 1 --scene Sandbox`: process start, the runtime
+// and the game, the Sandbox scene and its first frame, then exit. The baseline is the same
 // binary printing its version (process start and library loading only), so
 // the difference is the start-up itself whatever the machine's load.
 void BM_HeadlessProcessFirstFrame(benchmark::State& state) {
     const bool baseline = state.range(0) == 0;
     const std::vector<std::string> args =
-        baseline ? std::vector<std::string>{"--version"} : std::vector<std::string>{"--headless", "--frames", "1", "--quiet"};
+        baseline ? std::vector<std::string>{"--version"} : std::vector<std::string>{"--headless", "--frames", "1", "--quiet", "--scene", "Sandbox"};
     for (auto _ : state)
         if (!runGame(args)) state.SkipWithError("the game did not run");
     state.SetLabel(baseline ? "baseline: process start only" : "start-up to the first frame");

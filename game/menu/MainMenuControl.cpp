@@ -42,6 +42,7 @@ void MainMenuControl::awake() {
     controls = std::make_unique<ChairControl>();
     controls->Menu.left().onPerformed([this](const tp::InputCallbackContext&) { Left(); });
     controls->Menu.right().onPerformed([this](const tp::InputCallbackContext&) { Right(); });
+    controls->Menu.Back().onPerformed([this](const tp::InputCallbackContext&) { BackToMain(); });
     unlockMarks();
 }
 
@@ -132,6 +133,14 @@ void MainMenuControl::fillLevelPanel() {
     if (tp::Text* total = btttext.get())
         total->setText(sum != 0 ? Translation::getstring("besttotaltime") + ": " + timetoString(sum) : "");
     if (tp::Text* reset = resetrecordtext.get()) reset->setText(Translation::getstring("resetallrecord"));
+}
+
+void MainMenuControl::BackToMain() {
+    if (currentPanel == 0) return;
+    // Typing a name, Escape ends the editing first; the box keeps the panel.
+    if (tp::InputField* box = nametext.get(); box && box->isFocused()) return;
+    if (currentPanel == kSettingsPanel) saveusersetting();
+    setPanel(0);
 }
 
 void MainMenuControl::setLevel(int level) {
@@ -251,6 +260,7 @@ void MainMenuControl::reflect(tp::TypeBuilder<MainMenuControl>& t) {
         .method("QuitGame", &MainMenuControl::QuitGame)
         .method("smallsupport", &MainMenuControl::smallsupport)
         .method("MultiPlayer", &MainMenuControl::MultiPlayer)
+        .method("BackToMain", &MainMenuControl::BackToMain)
         .method("socialpage", &MainMenuControl::socialpage)
         .method("videochannel", &MainMenuControl::videochannel)
         .method("donationpage", &MainMenuControl::donationpage)

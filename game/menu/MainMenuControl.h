@@ -91,6 +91,8 @@ public:
     void QuitGame();
     void smallsupport();
     void MultiPlayer();
+    // The menu's back action (Escape, the gamepad's east button): panel 0 again.
+    void BackToMain();
     // The maker's pages (MenuLinks.h); a fifth link and two record operations do nothing.
     void socialpage();
     void videochannel();

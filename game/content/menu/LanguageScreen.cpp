@@ -24,8 +24,7 @@ void LanguageScreen::build(tp::World& world) {
     auto* canvas = root->addComponent<tp::Canvas>();
     tp::rectOf(*root);
     root->addComponent<MenuSelection>();
-    tp::GameObject& title = menuui::group(*root, "Title", {{0, 0}, {90, 60}, {760, 130}});
-    menuui::label(title, "Name", "", {{0.5f, 0}, {0, 0}, {760, 120}}, 112, menuui::kAccent).setText("TETRAPOD");
+    tp::GameObject& title = menuui::gameTitle(*root, {{0, 0}, {90, 60}, {760, 130}});
 
     // Each button names its language in that language, whatever the table's.
     const TranslationData table;
@@ -54,7 +53,7 @@ void LanguageScreen::build(tp::World& world) {
     layout->camera = stage.camera;
     layout->landscape = {{1920, 1080}, 0.5f, {{0, 0}, {90, 50}}, {{0, 0.5f}, {90, 60}},
                          MenuStage::kLandscapeEye, MenuStage::kLandscapeTarget};
-    layout->portrait = {{1080, 1920}, 0, {{0.5f, 0}, {0, 90}}, {{0.5f, 1}, {0, -160}},
+    layout->portrait = {{900, 1950}, 0, {{0.5f, 0}, {0, 90}}, {{0.5f, 1}, {0, -160}},
                         MenuStage::kPortraitEye, MenuStage::kPortraitTarget};
 }
 

@@ -102,15 +102,14 @@ tp::GameObject& levelPanel(tp::GameObject& area, MainMenuControl& mm) {
 tp::GameObject& namePanel(tp::GameObject& area, MainMenuControl& mm) {
     tp::GameObject& p = titled(area, "Name", "yourname", {640, 330});
     tp::GameObject& boxObj = menuui::group(p, "NameBox", {{0.5f, 0}, {0, 104}, {540, 76}});
-    auto* backing = boxObj.addComponent<tp::Image>();
-    backing->color = {0.12f, 0.15f, 0.21f, 1};
+    boxObj.addComponent<tp::Image>();  // white: the field's tints are its colours
     auto* field = boxObj.addComponent<tp::InputField>();
     field->characterLimit = 24;
     tp::ColorBlock colors;
-    colors.normalColor = {0.75f, 0.78f, 0.85f, 1};
-    colors.highlightedColor = {0.9f, 0.92f, 0.96f, 1};
-    colors.selectedColor = {1.0f, 0.72f, 0.36f, 1};
-    colors.pressedColor = {1, 1, 1, 1};
+    colors.normalColor = {0.12f, 0.15f, 0.21f, 1};
+    colors.highlightedColor = {0.18f, 0.22f, 0.3f, 1};
+    colors.selectedColor = {0.45f, 0.3f, 0.12f, 1};
+    colors.pressedColor = {0.55f, 0.38f, 0.16f, 1};
     field->colors = colors;
     tp::Text& text = menuui::label(boxObj, "Text", "", {{0.5f, 0.5f}, {0, 0}, {500, 70}}, 36, menuui::kText,
                                    tp::HAlign::Left);
@@ -177,9 +176,9 @@ void buildCanvas(tp::World& world, MainMenuControl& mm, const MenuStage& stage) 
     tp::rectOf(*root);
     root->addComponent<MenuSelection>();
 
-    tp::GameObject& title = menuui::group(*root, "Title", {{0, 0}, {90, 60}, {760, 170}});
-    menuui::label(title, "Name", "", {{0.5f, 0}, {0, 0}, {760, 120}}, 112, menuui::kAccent).setText("TETRAPOD");
-    tp::Text& version = menuui::label(title, "Version", "version", {{0.5f, 0}, {0, 118}, {760, 40}}, 26, menuui::kDim);
+    tp::GameObject& title = menuui::gameTitle(*root, {{0, 0}, {90, 60}, {760, 170}});
+    tp::Text& version = menuui::label(title, "Version", "version", {{0.5f, 0}, {0, 118}, {760, 40}}, 26,
+                                      {0.3f, 0.22f, 0.3f, 0.9f});
     version.gameObject().getComponent<TextCode>()->extratext = true;
     version.gameObject().getComponent<TextCode>()->LanguageChange();
 
@@ -201,8 +200,9 @@ void buildCanvas(tp::World& world, MainMenuControl& mm, const MenuStage& stage) 
     layout->landscape = {{1920, 1080}, 0.5f, {{0, 0}, {90, 50}}, {{0, 0.5f}, {90, 70}},
                          MenuStage::kLandscapeEye, MenuStage::kLandscapeTarget};
     // Portrait (a phone held upright): the title at the top, the chair below
-    // it, the panels at the bottom; the canvas is as wide as the screen.
-    layout->portrait = {{1080, 1920}, 0, {{0.5f, 0}, {0, 90}}, {{0.5f, 1}, {0, -50}},
+    // it, the panels at the bottom; 900 units span the width, so a phone
+    // shows the menu a fifth larger than a landscape window of that width.
+    layout->portrait = {{900, 1950}, 0, {{0.5f, 0}, {0, 90}}, {{0.5f, 1}, {0, -50}},
                         MenuStage::kPortraitEye, MenuStage::kPortraitTarget};
 }
 }  // namespace

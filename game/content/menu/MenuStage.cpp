@@ -18,8 +18,8 @@ constexpr float kStandTop = 0.24f;
 
 const tp::Vec3 MenuStage::kLandscapeEye{1.2f, 1.55f, -3.6f};
 const tp::Vec3 MenuStage::kLandscapeTarget{-0.55f, 0.55f, 0};
-const tp::Vec3 MenuStage::kPortraitEye{0, 1.9f, -4.6f};
-const tp::Vec3 MenuStage::kPortraitTarget{0, -0.55f, 0};
+const tp::Vec3 MenuStage::kPortraitEye{0, 2.2f, -7.5f};
+const tp::Vec3 MenuStage::kPortraitTarget{0, -0.35f, 0};
 
 MenuStage buildMenuStage(tp::World& world, bool withChairs) {
     MenuStage stage;

@@ -59,6 +59,14 @@ tp::Button& button(tp::GameObject& parent, const std::string& name, const std::s
     return *b;
 }
 
+tp::GameObject& gameTitle(tp::GameObject& parent, Box box) {
+    tp::GameObject& title = group(parent, "Title", box);
+    const Box name{{0.5f, 0}, {0, 0}, {box.size.x, 120}};
+    label(title, "Shadow", "", {name.anchor, {5, 5}, name.size}, 112, {0.08f, 0.06f, 0.12f, 0.55f}).setText("TETRAPOD");
+    label(title, "Name", "", name, 112, kAccent).setText("TETRAPOD");
+    return title;
+}
+
 tp::Text* buttonLabel(tp::Button& b) {
     tp::GameObject* t = b.gameObject().find("Text");
     return t ? t->getComponent<tp::Text>() : nullptr;

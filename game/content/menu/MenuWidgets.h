@@ -35,6 +35,9 @@ tp::Text& label(tp::GameObject& parent, const std::string& name, const std::stri
 // A button with a centred label child "Text" (translated by `key` when given).
 tp::Button& button(tp::GameObject& parent, const std::string& name, const std::string& key, Box box, float size,
                    std::function<void()> onClick);
+// The game's name as the screens' title, with a soft shadow so it reads on
+// the bright sky as on the floor.
+tp::GameObject& gameTitle(tp::GameObject& parent, Box box);
 // The Text child of a button made by button().
 tp::Text* buttonLabel(tp::Button& b);
 
