@@ -60,6 +60,11 @@ LEVELS = {
         ("fwd", 13), ("wait", 1308), ("fwd", 43), ("wait", 436), ("fwd", 16), ("wait", 540), ("fwd", 40),
         ("wait", 60),
     ]),
+    8: (5, 12, "Over the first tilting bridge in its first flat spell, the save point beyond it, a little right "
+               "to hold the line, through the gate in its second opening and over the second bridge while flat.", [
+        ("wait", 30), ("fwd", 20), ("save",), ("fwd", 10), ("wait", 155), ("fwd", 34), ("save",),
+        ("right", 5), ("fwd", 15), ("wait", 200), ("fwd", 36), ("wait", 60), ("fwd", 44), ("wait", 60),
+    ]),
 }
 
 
