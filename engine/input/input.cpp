@@ -62,6 +62,7 @@ struct InputState {
     std::vector<char> consumed;  // per control: its press went to a rebinding
     std::vector<char> captured;  // per control: its keyboard press went only to the bus
     std::function<bool()> keyboardCaptured;
+    std::function<bool(const std::string&)> mouseCaptured;
     std::vector<Queued> queue;
     std::vector<InputActionAsset*> assets;
     std::vector<RebindingOperation*> rebinds;
@@ -96,11 +97,17 @@ bool contains(const std::vector<T*>& v, T* p) {
 void deliver(ControlId control, bool pressed, int source, float value) {
     auto& s = st();
     if (control < 0 || size_t(control) >= s.holders.size()) return;
-    if (source == kSourceKeyboard) {
-        // Typing into a field or the console: the widgets still see the key
-        // (on the bus), the game does not, and its release goes the same way.
+    if (source == kSourceKeyboard || source == kSourceMouse) {
+        // Typing into a field or the console, or clicking a widget: the
+        // widgets still see the control (on the bus), the game does not, and
+        // its release goes the same way.
         char& cap = s.captured[size_t(control)];
-        if (pressed && !cap && s.keyboardCaptured && s.keyboardCaptured()) {
+        // Asked only for a new press: the mouse's answer is used up by asking.
+        auto capturing = [&] {
+            return source == kSourceKeyboard ? s.keyboardCaptured && s.keyboardCaptured()
+                                             : s.mouseCaptured && s.mouseCaptured(ControlPaths::path(control));
+        };
+        if (pressed && !cap && capturing()) {
             auto& h0 = s.holders[size_t(control)];
             if (std::find(h0.begin(), h0.end(), source) == h0.end()) {
                 cap = 1;
@@ -358,6 +365,9 @@ float Input::getAxis(const std::string& name) {
 }
 
 void Input::setKeyboardCaptured(std::function<bool()> query) { st().keyboardCaptured = std::move(query); }
+void Input::setMouseCaptured(std::function<bool(const std::string&)> query) {
+    st().mouseCaptured = std::move(query);
+}
 
 void Input::registerAsset(InputActionAsset* a) {
     a->input_ = &st();

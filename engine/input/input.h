@@ -55,6 +55,10 @@ public:
     // only the tp::ControlEvents bus, not actions, rebinding or control state.
     // Console-sourced presses are not affected. Empty: never captured.
     static void setKeyboardCaptured(std::function<bool()> query);
+    // The same for the mouse's button presses, asked with the control's path:
+    // while it answers true (the press landed on an on-screen widget) the
+    // press and its release reach only the bus. Empty: never captured.
+    static void setMouseCaptured(std::function<bool(const std::string& path)> query);
 
     static bool isPressed(ControlId control);
     static bool isPressed(const std::string& path);

@@ -282,6 +282,7 @@ InputSystem::InputSystem(World& world) : impl_(std::make_unique<Impl>()), world_
 InputSystem::~InputSystem() {
     WorldScope scope(world_);
     Input::setKeyboardCaptured(nullptr);
+    Input::setMouseCaptured(nullptr);
     EventPump::removeHandler(impl_->handler);
     for (auto& v : impl_->virtuals) {
         SDL_JoystickClose(v.joystick);

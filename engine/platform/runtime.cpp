@@ -106,6 +106,8 @@ void Runtime::installModules() {
     installInput(*world_, *console_);
     World* w = world_.get();
     Input::setKeyboardCaptured([w] { return UiSystem::keyboardCapturedIn(*w); });
+    // Nor are mouse presses that a widget took.
+    Input::setMouseCaptured([w](const std::string& path) { return UiSystem::mouseCapturedIn(*w, path); });
     // physics:
     installPhysics(*world_, *console_);
     // audio:

@@ -86,6 +86,17 @@ bool UiSystem::keyboardCapturedIn(World& world) {
     return s && s->keyboardCaptured();
 }
 
+bool UiSystem::takeMousePress(const std::string& path) {
+    if (widgetMousePresses_ <= 0 || lower(path) != "<mouse>/leftbutton") return false;
+    --widgetMousePresses_;
+    return true;
+}
+
+bool UiSystem::mouseCapturedIn(World& world, const std::string& path) {
+    UiSystem* s = of(world);
+    return s && s->takeMousePress(path);
+}
+
 UiSystem& UiSystem::install(World& world, Console* console) {
     if (UiSystem* s = of(world)) return *s;
     UiSystem* s = world.addSystem(std::make_unique<UiSystem>());
@@ -242,7 +253,12 @@ void UiSystem::handleSdlEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
-                if (!overConsole(float(e.button.y))) events_.pointerDown(-1, {float(e.button.x), float(e.button.y)});
+                const UiVec2 p{float(e.button.x), float(e.button.y)};
+                if (!overConsole(p.y)) {
+                    // A press on a widget is the widget's, not the game's too.
+                    if (Selectable* s = events_.raycast(p); s && s->isInteractable()) ++widgetMousePresses_;
+                    events_.pointerDown(-1, p);
+                }
             }
             else events_.pointerUp(-1, {float(e.button.x), float(e.button.y)});
             break;

@@ -39,6 +39,11 @@ public:
     // keyboard then. `keyboardCapturedIn` answers false for a world without widgets.
     bool keyboardCaptured() const;
     static bool keyboardCapturedIn(World& world);
+    // Asked once per mouse button press the game's input receives: true when
+    // that press (a left button from the platform) landed on a widget, which
+    // took it, so the game should not act on it too.
+    bool takeMousePress(const std::string& path);
+    static bool mouseCapturedIn(World& world, const std::string& path);
 
     // Lays every canvas out now (the frame does this after lateUpdate).
     void layout(World& world);
@@ -81,6 +86,7 @@ private:
     float stickX_ = 0, stickY_ = 0;
     bool textInputOn_ = true;  // SDL starts with text input on
     std::map<std::string, int> early_;  // keys applied from platform events; their control events are skipped
+    int widgetMousePresses_ = 0;  // platform left-button presses on widgets, not yet asked about by the input
     bool dropToggleText_ = false;  // the console key's own character is still to come as typed text
 };
 
