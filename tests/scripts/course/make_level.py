@@ -44,9 +44,11 @@ LEVELS = {
     0: (5, 12, "Straight along the walk, saving at both save points.", [
         ("wait", 30), ("fwd", 35), ("save",), ("fwd", 35), ("save",), ("fwd", 35), ("wait", 60),
     ]),
-    2: (5, 12, "Save, push the row of stones off the yard into the gutter, save again on the way.", [
+    2: (5, 12, "Save, push the plank and the stones before it into their pits, saving on the way.", [
         ("wait", 30), ("fwd", 9), ("save",), ("fwd", 22), ("save",), ("fwd", 32), ("wait", 200),
     ]),
+    3: (5, 12, "Over two low steps, up the ramp to the terrace, down the other side and over the last step.",
+        None),
     1: (6, 12, "Up the first path, right round the corner, along, left round the next, on to the goal.", None),
     6: (5, 12, "Onto the ferry while it stands at the quay, ride it, the pier's save point, then the side "
                "ferry to the landing. Waits are timed on the ferries' 10 s stops.", [

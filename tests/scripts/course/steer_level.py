@@ -32,6 +32,10 @@ WAYPOINTS = {
         ("wait", 30), ("to", 0, 6.6, 0.25), ("save",), ("face", 90), ("to", 6.1, 6.75, 0.25), ("save",),
         ("face", 0), ("to", 6.25, 13.2, 0.3), ("wait", 60),
     ]),
+    3: ("LeisureChair/Rig/Seat", [
+        ("wait", 30), ("to", 0, 5.4, 0.2), ("save",), ("to", 0, 11.0, 0.25), ("save",), ("to", 0, 20.4, 0.3),
+        ("wait", 60),
+    ]),
 }
 
 TURN_BAND = 6   # degrees off the bearing before a cycle turns instead of walking
