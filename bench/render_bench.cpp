@@ -6,7 +6,9 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" bench_render
 // Counters: fps; draw calls, scene objects and triangles of the last frame;
 // render_cpu_ms, the CPU time per frame of the thread that runs the frame and
-// issues the GL calls (llvmpipe rasterises on its own threads).
+// issues the GL calls; all_cpu_ms, that of every thread of the process, which
+// with llvmpipe includes its rasteriser threads: the frame's work, steadier
+// than the wall-clock time on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -34,9 +36,9 @@ Runtime& runtime() {
     return *rt;
 }
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -54,14 +56,17 @@ void BM_Frame(benchmark::State& state) {
     rt.world().loadSceneNow(scene);
     QualitySettings::setLevel(int(state.range(1)));
     for (int i = 0; i < 10; ++i) rt.runOneFrame();  // shader compilation, target set-up
-    double cpu = 0;
+    double cpu = 0, all = 0;
     for (auto _ : state) {
-        double start = threadCpuSeconds();
+        double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), startAll = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         rt.runOneFrame();
-        cpu += threadCpuSeconds() - start;
+        cpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        all += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - startAll;
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["render_cpu_ms"] = cpu * 1000 / double(std::max<int64_t>(state.iterations(), 1));
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["render_cpu_ms"] = cpu * 1000 / frames;
+    state.counters["all_cpu_ms"] = all * 1000 / frames;
     state.counters["draws"] = rs->stats().drawCalls;
     state.counters["objects"] = rs->stats().objects;
     state.counters["triangles"] = rs->stats().triangles;

@@ -11,7 +11,14 @@ vec3 filmic(vec3 x) {
     // A fitted ACES curve: soft shoulder for bright sun, toe that keeps shadows from going muddy.
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
-vec3 toDisplay(vec3 linear) { return pow(max(linear, vec3(0.0)), vec3(1.0 / 2.2)); }
+// x^(1/2.2) from three square roots, within a fifth of a display step:
+// llvmpipe makes a pow of a logarithm and an exponential, and three of them
+// were a large share of a pixel's cost.
+vec3 toDisplay(vec3 linear) {
+    vec3 x = clamp(linear, 0.0, 1.0);
+    vec3 s1 = sqrt(x), s2 = sqrt(s1), s3 = sqrt(s2);
+    return 0.94337260 * s1 + 0.13008420 * s2 - 0.02093446 * s3 - 0.05336071 * x;
+}
 )";
 
 const char* kSceneVs = R"(
@@ -222,13 +229,15 @@ void main() {
     float rough = clamp(vMaterial.x, 0.0, 1.0);
     vec3 h = normalize(uToLight + v);
     float shininess = exp2(10.0 * (1.0 - rough) + 1.0);
-    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+    float f = 1.0 - max(dot(h, v), 0.0), f2 = f * f;
+    float fresnel = 0.04 + 0.96 * f2 * f2 * f;
     float highlight = fresnel * (shininess + 2.0) * 0.159 * pow(max(dot(n, h), 0.0), shininess) * (1.0 - rough * 0.85);
     colour += uLightColor * (highlight * ndl * sun);
 #endif
 #if RIM
     // Rim light: silhouettes catch the sky, so a body reads against any background.
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge;
     colour += uRimColor * (rim * 0.3 * ambientOcc);
 #endif
     fragColor = vec4(toDisplay(mix(filmic(colour * uExposure), uFogColor, fog)), vColor.a);
@@ -259,11 +268,14 @@ out vec4 fragColor;
 void main() {
     vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 sky = mix(uHorizon, uZenith, pow(up, 0.6));
+    // Powers as products and roots (a pow costs a logarithm and an exponential).
+    float upRoot = sqrt(up);
+    vec3 sky = mix(uHorizon, uZenith, upRoot * sqrt(sqrt(upRoot)));  // up^0.625
     float s = dot(dir, uToLight);
     // A bright disc with a soft edge, plus a glow around it.
     float disc = smoothstep(uSunCos - 0.00015, uSunCos + 0.00005, s);
-    float glow = pow(max(s, 0.0), 64.0) * 0.25 + pow(max(s, 0.0), 6.0) * 0.08;
+    float s2 = max(s, 0.0) * max(s, 0.0), s4 = s2 * s2, s16 = s4 * s4 * s4 * s4;
+    float glow = s16 * s16 * s16 * s16 * 0.25 + s4 * s2 * 0.08;
     sky += uSunColor * (disc * 2.0 + glow) * step(0.0, dir.y + 0.02);
     fragColor = vec4(toDisplay(min(sky, vec3(1.0))), 1.0);
 }
