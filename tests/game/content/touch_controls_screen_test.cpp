@@ -46,7 +46,8 @@ TEST(TouchControlsScreen, ButtonsFitAndKeepApartLandscapeAndPortrait) {
         ASSERT_NE(next, nullptr);
         next->show();
         ASSERT_TRUE(con.execute("frames 2"));
-        // TETRAPOD_TOUCH_SHOTS=DIR keeps pictures of both pads.
+        // TETRAPOD_TOUCH_SHOTS=DIR keeps pictures of both pads and of the menu
+        // open over them.
         if (const char* dir = std::getenv("TETRAPOD_TOUCH_SHOTS")) {
             const std::string stem = std::string(dir) + "/touch-" + std::to_string(s.w);
             con.execute("screenshot " + stem + "-forward.png");
@@ -54,6 +55,10 @@ TEST(TouchControlsScreen, ButtonsFitAndKeepApartLandscapeAndPortrait) {
             con.execute("frames 2");
             con.execute("screenshot " + stem + "-backward.png");
             con.execute("click UIparent/GameUI/Switch");
+            con.execute("click UIparent/GameUI/MenuButton");
+            con.execute("frames 2");
+            con.execute("screenshot " + stem + "-menu.png");
+            con.execute("click UIparent/GameUI/MenuButton");
             con.execute("frames 2");
         }
 

@@ -15,6 +15,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/arena/Legs1.h"
+#include "game/chair/MobileUIContorller.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/levels/LevelBuilder.h"
@@ -184,11 +185,17 @@ TEST_F(ChairBody, ActivationsUseTheAllowanceOnce) {
     SavePoints* a = wideSavePoint("A", {0, 0, 0});
     SavePoints* b = wideSavePoint("B", {4, 0, 0});
     SavePoints* c = wideSavePoint("C", {8, 0, 0});
+    // The on-screen save button follows the body's offer every frame.
+    auto* mobile = world.createObject("Mobile")->addComponent<tetrapod::MobileUIContorller>();
+    tp::GameObject* saveButton = world.createObject("SaveButton");
+    saveButton->hide();
+    mobile->saveButton = saveButton;
     spawn();
     frames(5);
     ASSERT_TRUE(body->checkPos());
     EXPECT_EQ(body->currentsavepoint.get(), a);
     EXPECT_TRUE(body->savebutton);
+    EXPECT_TRUE(saveButton->activeSelf());
 
     body->setsavepoint();
     EXPECT_TRUE(a->iscurrentsavepoint);
@@ -199,6 +206,7 @@ TEST_F(ChairBody, ActivationsUseTheAllowanceOnce) {
     EXPECT_EQ(body->saveForward, (Vec3{1, 0, 0}));
     frames(1);
     EXPECT_FALSE(body->savebutton) << "the activated save point offers no button";
+    EXPECT_FALSE(saveButton->activeSelf());
 
     body->setsavepoint();  // the same one again
     EXPECT_EQ(used(), 1);
