@@ -11,4 +11,10 @@ ROUTES = {1: [('wait', 30), ('fwd', 9), ('left', 1), ('fwd', 6), ('right', 2), (
      ('left', 1), ('fwd', 21), ('left', 1), ('fwd', 10), ('left', 2), ('fwd', 5), ('left', 1), ('fwd', 3),
      ('left', 1), ('fwd', 3), ('left', 2), ('fwd', 3), ('left', 1), ('fwd', 4), ('left', 1), ('save',),
      ('right', 4), ('fwd', 42), ('right', 2), ('fwd', 12), ('right', 2), ('fwd', 5), ('right', 2), ('fwd', 5),
-     ('right', 2), ('fwd', 3), ('right', 3), ('fwd', 3), ('right', 4), ('fwd', 2), ('wait', 60)]}
+     ('right', 2), ('fwd', 3), ('right', 3), ('fwd', 3), ('right', 4), ('fwd', 2), ('wait', 60)],
+ 4: [('wait', 30), ('fwd', 19), ('right', 2), ('fwd', 10), ('right', 2), ('fwd', 7), ('right', 2), ('fwd', 4),
+     ('right', 3), ('fwd', 4), ('right', 6), ('fwd', 2), ('right', 1), ('save',), ('left', 2), ('fwd', 7),
+     ('left', 3), ('fwd', 3), ('left', 1), ('fwd', 4), ('left', 1), ('fwd', 8), ('left', 2), ('fwd', 4),
+     ('left', 1), ('fwd', 10), ('left', 1), ('fwd', 4), ('left', 2), ('fwd', 3), ('left', 1), ('save',),
+     ('left', 18), ('fwd', 4), ('left', 1), ('fwd', 4), ('left', 1), ('right', 22), ('fwd', 38), ('right', 6),
+     ('fwd', 2), ('wait', 60)]}

@@ -36,6 +36,10 @@ WAYPOINTS = {
         ("wait", 30), ("to", 0, 5.4, 0.2), ("save",), ("to", 0, 11.0, 0.25), ("save",), ("to", 0, 20.4, 0.3),
         ("wait", 60),
     ]),
+    4: ("LeisureChair/Rig/Seat", [
+        ("wait", 30), ("to", 0.35, 5.6, 0.2), ("save",), ("to", 0.7, 7.4, 0.2), ("to", 0.7, 10.0, 0.2), ("save",),
+        ("to", 0.1, 10.7, 0.25), ("face", 0), ("to", 0, 15.5, 0.3), ("wait", 60),
+    ]),
 }
 
 TURN_BAND = 6   # degrees off the bearing before a cycle turns instead of walking
@@ -97,8 +101,10 @@ class Steer:
         return p[0], p[2], yaw
 
     def to(self, x, z, reach, limit=400):
-        for _ in range(limit):
+        for n in range(limit):
             px, pz, yaw = self.where()
+            if os.environ.get("STEER_VERBOSE") and n % 10 == 0:
+                print(f"#   {n}: {px:.2f} {pz:.2f} {yaw:.0f}", file=sys.stderr)
             if math.hypot(x - px, z - pz) < reach:
                 return
             bearing = math.degrees(math.atan2(x - px, z - pz))
