@@ -30,11 +30,12 @@ set(text "// Generated from ${source_name} by EmbedText.cmake; edit that file in
 namespace ${NAMESPACE} {
 
 namespace {
-const char kBytes[${size} + 1] = {
+// Unsigned, so bytes from 0x80 up (UTF-8 beyond ASCII) need no narrowing.
+const unsigned char kBytes[${size} + 1] = {
     ${bytes}0x00};
 }  // namespace
 
-std::string_view ${FUNCTION}() { return {kBytes, ${size}}; }
+std::string_view ${FUNCTION}() { return {reinterpret_cast<const char*>(kBytes), ${size}}; }
 
 }  // namespace ${NAMESPACE}
 ")

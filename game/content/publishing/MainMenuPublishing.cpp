@@ -11,6 +11,7 @@
 #include "game/publishing/ADButton.h"
 #include "game/publishing/AdEmpty.h"
 #include "game/publishing/AdModuleManager.h"
+#include "game/publishing/ExtraInfoModule.h"
 
 namespace tetrapod {
 
@@ -51,6 +52,15 @@ void addMainMenuPublishing(tp::World& world, MainMenuControl& menu) {
     menu.ADButtons.clear();
     for (auto& ref : menu.levelButtons)
         if (tp::Button* b = ref.get()) menu.ADButtons.push_back(&addOverlay(b->gameObject()));
+
+    // The privacy lists, in the corner above the panels.
+    if (tp::GameObject* slot = menu.overlaySlot.get()) {
+        tp::Button& privacy = publishing::addButton(*slot, "Privacy", "隐私  Privacy", {1, 1}, {-40, -36}, {250, 60},
+                                                    publishing::kQuietButtonColor);
+        privacy.onClick.addListener([] {
+            if (ExtraInfoModule* m = ExtraInfoModule::Instance()) m->ShowExtraInfoPanel();
+        });
+    }
 
     // The chest: offered whenever the level panel opens while the host has
     // ads on, at most every five minutes.

@@ -1,6 +1,6 @@
 #pragma once
 // The publishing module's long-lived objects, made by the game's first scene:
-// the ad facade with its dialogs. They survive scene changes; entering the
+// the ad facade with its dialogs and the privacy information panel. They survive scene changes; entering the
 // first scene again makes copies that remove themselves.
 
 namespace tp {

@@ -16,7 +16,7 @@
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/levels/LevelBuilder.h"
 #include "game/content/levels/LevelTable.h"
-#include "game/content/publishing/PublishingStart.h"
+#include "game/content/menu/PersistentObjects.h"
 #include "game/content/sandbox/ChairReadout.h"
 #include "game/content/sandbox/ChallengeLabel.h"
 #include "game/content/sandbox/KeyHelp.h"
@@ -132,8 +132,8 @@ void followSeat(tp::World& world, tp::GameObject* chair) {
 }  // namespace
 
 void Sandbox::build(tp::World& world) {
-    // The first scene of a run makes the publishing module's objects.
-    startPublishing(world);
+    // Opened first, it makes the run's long-lived objects (the ad facade among them).
+    PersistentObjects::ensure(world);
     buildLevel(world, level());
     addHud(world, level());
     respawn(world, chairType);

@@ -1,7 +1,7 @@
 #pragma once
 // A headless run for the publishing module: the real runtime with its
 // console and host boundary, the game registered, and three scenes: "First"
-// makes the ad facade (as the game's first scene does), "Second" is any later
+// makes the ad facade and the privacy panel (as the game's first scene does), "Second" is any later
 // scene, and "Chest" (a later scene too) holds the chest panel's manager and
 // a small panel of three locked buttons "A", "B" and "C", each under its
 // unlock overlay "Lock" (keyed by the button's name). Events and every log
@@ -26,6 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/content/publishing/AdFacadeTemplate.h"
 #include "game/content/publishing/ChestPanelTemplate.h"
+#include "game/content/publishing/ExtraInfoTemplate.h"
 #include "game/publishing/ADButton.h"
 #include "game/publishing/AdModuleManager.h"
 #include "game/publishing/ChestPanel.h"
@@ -48,6 +49,7 @@ public:
         registerGame(rt);
         rt.world().registerScene("First", [this](tp::World& w) {
             AdFacadeTemplate::create(w, configure_);
+            ExtraInfoTemplate::create(w);
         });
         rt.world().registerScene("Second", [](tp::World&) {});
         rt.world().registerScene("Chest", [this](tp::World& w) { buildChestScene(w); });
