@@ -2,15 +2,17 @@
 # Renders every screen of the front end under Xvfb into PNGs:
 #   bash scripts/screenshots.sh [OUT_DIR]        (default build/screenshots)
 # A first run at 1280 x 720 walks the language screen, every main-menu panel,
-# the settings in English and in Simplified Chinese, a level's in-level menu,
-# its settings and the chair chooser; a second run shows the main menu and
-# the level panel on a phone-shaped 1080 x 2340 portrait screen.
-# README_SIZE=960x540 (or any WxH) renders the landscape run at that size.
+# the settings in English and in Simplified Chinese, the chest panel (offered
+# when the level panel first opens), a level's in-level menu, its settings and
+# the chair chooser; a second run shows the language screen, the main menu and the level
+# panel on a phone-shaped 1080 x 2340 portrait screen.
+# LANDSCAPE_SIZE and PORTRAIT_SIZE (WxH) render the runs at other sizes.
 # The game is built by scripts/play.sh (TETRAPOD_BUILD_DIR as there).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$(mkdir -p "${1:-$root/build/screenshots}" && cd "${1:-$root/build/screenshots}" && pwd)"
-landscape="${README_SIZE:-1280x720}"
+landscape="${LANDSCAPE_SIZE:-1280x720}"
+portrait="${PORTRAIT_SIZE:-1080x2340}"
 export MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -30,6 +32,10 @@ screenshot $out/main_menu.png
 click MainMenu/Panels/Main/Levels
 frames 3
 screenshot $out/levels.png
+seconds 1
+screenshot $out/chest.png
+android-send AdModuleManager HideChestPanel 0
+seconds 1
 click MainMenu/Panels/Levels/Back
 click MainMenu/Panels/Main/Name
 select MainMenu/Panels/Name/NameBox
@@ -81,5 +87,5 @@ quit
 EOF
 
 shoot "$landscape" "$work/landscape.console"
-shoot 1080x2340 "$work/portrait.console"
+shoot "$portrait" "$work/portrait.console"
 ls "$out"/*.png

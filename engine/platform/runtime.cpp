@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <thread>
 
 #include "engine/audio/audio_system.h"
@@ -67,6 +68,11 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (options_.seed) {
         WorldScope scope(*world_);
         Random::seed(*options_.seed);
+    } else if (!options_.headless) {
+        // A player's run draws anew each time (the music's first track, the
+        // menu's display chair); headless runs keep the fixed seed.
+        WorldScope scope(*world_);
+        Random::seed((uint64_t(std::random_device{}()) << 32) ^ uint64_t(std::random_device{}()));
     }
     console_ = std::make_unique<Console>(*world_);
     console_->setFrameRunner([this] { runOneFrame(); });

@@ -21,6 +21,7 @@
 #include "game/content/levels/LevelTable.h"
 #include "game/content/sandbox/ChallengeLabel.h"
 #include "game/course/AutoSplit.h"
+#include "game/course/Camerasetting.h"
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
@@ -207,6 +208,9 @@ void addCamera(tp::World& world, const CameraHint& hint) {
     auto* rig = cam->addComponent<tp::OrbitCameraRig>();
     for (size_t i = 0; i < hint.orbits.size(); ++i) rig->orbits[i] = hint.orbits[i];
     rig->yAxis.value = hint.vertical;
+    // The player's camera settings (sensitivity, inversion, vertical re-centring),
+    // re-read whenever a settings panel applies a change.
+    cam->addComponent<Camerasetting>()->real = true;
 }
 }  // namespace
 

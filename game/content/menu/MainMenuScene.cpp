@@ -152,7 +152,7 @@ tp::GameObject& aboutPanel(tp::GameObject& area, MainMenuControl& mm) {
     const Link links[] = {{"Social", "@", &MainMenuControl::socialpage},
                           {"Video", "\xE2\x96\xB6", &MainMenuControl::videochannel},
                           {"Donate", "\xE2\x99\xA5", &MainMenuControl::donationpage},
-                          {"Speedrun", "\xE2\x8F\xB1", &MainMenuControl::leaderboardpage}};
+                          {"Speedrun", "\xE2\x98\x85", &MainMenuControl::leaderboardpage}};
     tp::Button* first = nullptr;
     for (size_t i = 0; i < std::size(links); ++i) {
         auto open = links[i].open;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/camera/orbit_camera_rig.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/console/console.h"
@@ -282,6 +283,20 @@ TEST(InLevelSettings, TheMenuEntryOpensThePanelAndTheArrowsStepIt) {
     EXPECT_EQ(sp->theitems[SettingPanel::kMusicVolume]->text(), "20");
     EXPECT_EQ(PlayerDataControl::playerdata.usersetting.musicvolume, 20);
     EXPECT_EQ(sp->selectedRow(), SettingPanel::kMusicVolume) << "left does not move the selection off the row";
+
+    // The camera follows at once: inversion, sensitivity and re-centring.
+    auto* rig = world.findRoot("Main Camera")->getComponent<tp::OrbitCameraRig>();
+    ASSERT_NE(rig, nullptr);
+    const float speed = rig->xAxis.maxSpeed;
+    tp::EventSystem::current()->setSelectedGameObject(sp->settinglabels[SettingPanel::kInvertY].get());
+    tap("<Keyboard>/rightArrow");
+    EXPECT_TRUE(rig->yAxis.invert);
+    tp::EventSystem::current()->setSelectedGameObject(sp->settinglabels[SettingPanel::kAutoCentreY].get());
+    tap("<Keyboard>/rightArrow");
+    EXPECT_TRUE(rig->recenterVertical);
+    tp::EventSystem::current()->setSelectedGameObject(sp->settinglabels[SettingPanel::kSensitivity].get());
+    tap("<Keyboard>/rightArrow");
+    EXPECT_FLOAT_EQ(rig->xAxis.maxSpeed, speed * 2.1f / 2.0f);
 
     // Back returns to the in-level menu; the game stays paused.
     ASSERT_TRUE(sp->gameObject().find("Back")->getComponent<tp::Button>()->press());
