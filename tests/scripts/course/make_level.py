@@ -50,6 +50,7 @@ LEVELS = {
     3: (5, 12, "Over two low steps, up the ramp to the terrace, down the other side and over the last step.",
         None),
     4: (5, 12, "Over the wide plank, the offset one and the narrow one, saving on the ledges between.", None),
+    5: (5, 12, "Along the wide beam, the narrow one and the two rails, saving on the platforms between.", None),
     1: (6, 12, "Up the first path, right round the corner, along, left round the next, on to the goal.", None),
     6: (5, 12, "Onto the ferry while it stands at the quay, ride it, the pier's save point, then the side "
                "ferry to the landing. Waits are timed on the ferries' 10 s stops.", [

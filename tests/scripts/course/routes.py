@@ -17,4 +17,7 @@ ROUTES = {1: [('wait', 30), ('fwd', 9), ('left', 1), ('fwd', 6), ('right', 2), (
      ('left', 3), ('fwd', 3), ('left', 1), ('fwd', 4), ('left', 1), ('fwd', 8), ('left', 2), ('fwd', 4),
      ('left', 1), ('fwd', 10), ('left', 1), ('fwd', 4), ('left', 2), ('fwd', 3), ('left', 1), ('save',),
      ('left', 18), ('fwd', 4), ('left', 1), ('fwd', 4), ('left', 1), ('right', 22), ('fwd', 38), ('right', 6),
-     ('fwd', 2), ('wait', 60)]}
+     ('fwd', 2), ('wait', 60)],
+ 5: [('wait', 30), ('fwd', 38), ('right', 2), ('fwd', 22), ('left', 1), ('fwd', 4), ('save',), ('fwd', 48),
+     ('left', 1), ('fwd', 4), ('save',), ('fwd', 19), ('right', 2), ('fwd', 29), ('left', 1), ('fwd', 7),
+     ('wait', 60)]}

@@ -24,7 +24,9 @@ import make_level
 import routes
 
 # level: (seat object path, waypoints)
-#   ("to", x, z, reach)   steer to within `reach` metres of (x, z)
+#   ("to", x, z, reach[, band])
+#                         steer to within `reach` metres of (x, z), turning
+#                         whenever the heading is more than `band` degrees off
 #   ("face", degrees)     turn on the spot until facing this way (0: +z, 90: +x)
 #   ("save",) / ("wait", F) / ("fwd", N) ...: a make_level phase as it is
 WAYPOINTS = {
@@ -39,6 +41,10 @@ WAYPOINTS = {
     4: ("LeisureChair/Rig/Seat", [
         ("wait", 30), ("to", 0.35, 5.6, 0.2), ("save",), ("to", 0.7, 7.4, 0.2), ("to", 0.7, 10.0, 0.2), ("save",),
         ("to", 0.1, 10.7, 0.25), ("face", 0), ("to", 0, 15.5, 0.3), ("wait", 60),
+    ]),
+    5: ("LeisureChair/Rig/Seat", [
+        ("wait", 30), ("to", 0, 7.5, 0.2, 2), ("save",), ("to", 0, 13.5, 0.2, 2), ("save",), ("to", 0, 19.8, 0.3, 2),
+        ("wait", 60),
     ]),
 }
 
@@ -100,7 +106,7 @@ class Steer:
         yaw = vec(self.game.get(self.seat, "Transform", "eulerAngles"))[1]
         return p[0], p[2], yaw
 
-    def to(self, x, z, reach, limit=400):
+    def to(self, x, z, reach, band=TURN_BAND, limit=400):
         for n in range(limit):
             px, pz, yaw = self.where()
             if os.environ.get("STEER_VERBOSE") and n % 10 == 0:
@@ -109,9 +115,9 @@ class Steer:
                 return
             bearing = math.degrees(math.atan2(x - px, z - pz))
             off = angle_diff(bearing, yaw)
-            if off > TURN_BAND:
+            if off > band:
                 self.run(("right", 1))
-            elif off < -TURN_BAND:
+            elif off < -band:
                 self.run(("left", 1))
             else:
                 self.run(("fwd", 1))
