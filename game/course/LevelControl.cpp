@@ -22,6 +22,7 @@
 #include "game/menu/SettingPanel.h"
 #include "game/menu/Translation.h"
 #include "game/net/LeaderBoard.h"
+#include "game/publishing/AdEmpty.h"
 
 namespace tetrapod {
 
@@ -204,6 +205,7 @@ void LevelControl::endgame() {
     FinishMessage(timetoString(time));
     if (tp::GameObject* n = next.get()) n->show();
     if (MobileUIContorller* m = MobileUIContorller::Instance()) m->showNextButton(true);
+    if (AdEmpty* ad = AdEmpty::Instance) ad->ADShowChaPing();
     // The main menu turns this into the level unlock marks.
     tp::Prefs::setInt(kCurrentLevelKey, level + 1);
 }
@@ -290,12 +292,18 @@ void LevelControl::selectiondebug() {
 void LevelControl::toCheckPoint() {
     if (ChairData* body = chairBody()) body->MovetoSavePoint();
     UITrigger();
+    showNativeAd();
 }
 
 void LevelControl::restart() {
     setnewLevel(level);
     if (ChairData* body = chairBody()) body->resetstage();
     UITrigger();
+    showNativeAd();
+}
+
+void LevelControl::showNativeAd() {
+    if (AdEmpty* ad = AdEmpty::Instance) ad->ADShowNative(true);
 }
 
 void LevelControl::ChangeChairM() {
@@ -305,6 +313,7 @@ void LevelControl::ChangeChairM() {
     ccmcurrent = ChangeChairMenu(world(), UIparent.get());
     if (tp::GameObject* m = Menu.get()) m->hide();
     MenuDisable();
+    showNativeAd();
 }
 
 void LevelControl::Settings() {

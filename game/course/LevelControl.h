@@ -129,6 +129,8 @@ private:
     void spawnChair(int id);
     void chairInput(bool on);
     void playsound(const char* name);
+    // The in-level menu's entries ask the ad facade for a native ad (when one exists).
+    void showNativeAd();
 };
 
 }  // namespace tetrapod

@@ -8,8 +8,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/console/console.h"
+#include "engine/core/event_stream.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -30,6 +34,7 @@
 #include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
+#include "game/content/publishing/AdFacadeTemplate.h"
 #include "game/menu/PlayerDataControl.h"
 #include "support/temp_dir.h"
 
@@ -168,6 +173,29 @@ TEST_F(Course, FinishKeepsOnlyABetterTimeAndMarksProgress) {
     PlayerDataControl::reset();
     PlayerDataControl::ensureLoaded();
     EXPECT_FLOAT_EQ(PlayerDataControl::playerdata.levelsbesttime[0], 35);
+}
+
+// With the ad facade of a run in the scene, the in-level menu's restart,
+// checkpoint and chair-change entries ask for a native ad and a finish for an
+// interstitial; on the desktop each reaches the host boundary as a quiet call.
+TEST_F(Course, MenuEntriesAndTheFinishAskTheAdFacade) {
+    tetrapod::AdFacadeTemplate::create(world);
+    frames(1);
+    std::vector<std::string> calls;
+    const int sink = tp::EventStream::addSink([&](const std::string& line) {
+        auto j = nlohmann::json::parse(line);
+        if (j["event"] == "android_call") calls.push_back(j["method"].get<std::string>());
+    });
+    lc->UITrigger();
+    lc->restart();
+    lc->UITrigger();
+    lc->toCheckPoint();
+    lc->UITrigger();
+    lc->ChangeChairM();
+    lc->startedtimer();
+    lc->endgame();
+    tp::EventStream::removeSink(sink);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ADShowNative", "ADShowNative", "ADShowNative", "ADShowChaPing"}));
 }
 
 TEST_F(Course, MenuPausesAndGreysTheCheckpointUntilASavePointIsUsed) {
