@@ -7,6 +7,7 @@
 #include "game/menu/PlayerDataControl.h"
 #include "game/menu/Translation.h"
 #include "game/net/LeaderBoard.h"
+#include "game/publishing/AdEmpty.h"
 #include "game/content/PhysicsLayers.h"
 #include "game/content/chairs/ChairRigs.h"
 #include "game/content/course/CourseScene.h"
@@ -46,6 +47,7 @@ void registerGame(tp::Runtime& runtime) {
         LeaderBoard::resetWhenWorldEnds();
     }
     runtime.world().atEnd(&Sandbox::chairType, [] { Sandbox::chairType = 0; });
+    runtime.world().atEnd(&AdEmpty::firstSceneOfBuild, [] { AdEmpty::firstSceneOfBuild.clear(); });
     PhysicsLayers::install(runtime.world());
     Sandbox::install(runtime.world(), runtime.console());
     CourseScene::install(runtime.world(), runtime.console());
@@ -56,6 +58,7 @@ void registerGame(tp::Runtime& runtime) {
     if (!CourseScene::parseOptions(runtime.options().extra, error)) tp::Log::error(error);
     MobileUIContorller::parseOptions(runtime.options().extra);
     runtime.setDefaultScene(LanguageScreen::kSceneName);
+    AdEmpty::firstSceneOfBuild = LanguageScreen::kSceneName;
 }
 
 }  // namespace tetrapod

@@ -35,7 +35,7 @@ void AdEmpty::awake() {
     tp::Log::info("赋值自身instance");
     Instance = this;
     world().dontDestroyOnLoad(&gameObject());
-    firstScene_ = world().currentScene();
+    firstScene_ = firstSceneOfBuild.empty() ? world().currentScene() : firstSceneOfBuild;
     // The platform and the switched-off log belong to this run: a later world
     // (the next test, a second runtime) starts from the defaults again.
     world().atEnd(&platform, [] {

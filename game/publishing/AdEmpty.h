@@ -31,6 +31,9 @@ public:
     // Reported by the host at the facade's creation; KESTA until then.
     static inline platformName platform = KESTA;
     static platformName CurrentPlatform() { return platform; }
+    // The build's first scene (the loop dialog never shows there); empty:
+    // the scene the facade was made in.
+    static inline std::string firstSceneOfBuild;
 
     // Scene values.
     bool AdTag = false;             // the host can play ads (also set by SetAdTagToTrue)

@@ -189,10 +189,11 @@ TEST(AdFacadeDialogs, LoopDialogWaitsForALaterSceneThenOffersAVideoOrAnInterstit
     PublishingRun p("loop", [](AdEmpty& ad) { ad.AdTag = true; });
     ASSERT_TRUE(p.run("android-host script"));
     ASSERT_TRUE(p.run("load First"));
+    ASSERT_TRUE(p.run("load Language"));  // the build's first scene (a first run waits there)
     p.frames(1);
     p.clear();
     ASSERT_TRUE(p.run("call AdEmpty AdEmpty ShowLoopDialog"));
-    EXPECT_TRUE(p.hostCalls().empty()) << "nothing in the first scene";
+    EXPECT_TRUE(p.hostCalls().empty()) << "nothing in the build's first scene";
     tp::GameObject* dialog = p.world().findByPath("AdEmpty/CustomCanvas/Panel/LoopDialog");
     EXPECT_FALSE(dialog->activeSelf());
 
@@ -265,4 +266,21 @@ TEST(AdFacadeLife, LogComesBackWhenTheRunEnds) {
         EXPECT_FALSE(tp::Log::enabled());
     }
     EXPECT_TRUE(tp::Log::enabled());
+}
+
+TEST(AdFacadeDialogs, LoadingPanelHidesAfterFourRealSecondsEvenWhilePaused) {
+    PublishingRun p("loading");
+    ASSERT_TRUE(p.run("load First"));
+    tp::GameObject* panel = p.world().createObject("LoadingPanel");
+    panel->setActive(false);
+    ASSERT_TRUE(p.run("timescale 0"));
+    {
+        tp::WorldScope scope(p.world());
+        AdEmpty::Instance->Loading(panel);
+    }
+    EXPECT_TRUE(panel->activeSelf());
+    ASSERT_TRUE(p.run("seconds 3.9"));
+    EXPECT_TRUE(panel->activeSelf());
+    ASSERT_TRUE(p.run("seconds 0.2"));
+    EXPECT_FALSE(panel->activeSelf());
 }
