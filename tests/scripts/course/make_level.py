@@ -69,6 +69,9 @@ LEVELS = {
         ("wait", 30), ("fwd", 20), ("save",), ("fwd", 10), ("wait", 155), ("fwd", 34), ("save",),
         ("right", 5), ("fwd", 15), ("wait", 200), ("fwd", 36), ("wait", 60), ("fwd", 44), ("wait", 60),
     ]),
+    9: (5, 12, "Straight through the ball pen to its far save point, then shove the crates ahead onto the goal.", [
+        ("wait", 30), ("fwd", 20), ("save",), ("fwd", 75), ("save",), ("fwd", 75), ("wait", 60),
+    ]),
 }
 
 
