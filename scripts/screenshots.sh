@@ -3,7 +3,7 @@
 #   bash scripts/screenshots.sh [OUT_DIR]        (default build/screenshots)
 # A first run at 1280 x 720 walks the language screen, every main-menu panel,
 # the settings in English and in Simplified Chinese, the chest panel (offered
-# when the level panel first opens), a level's in-level menu, its settings and
+# when the level panel first opens), the privacy panel, a level's in-level menu, its settings and
 # the chair chooser; a second run shows the language screen, the main menu and the level
 # panel on a phone-shaped 1080 x 2340 portrait screen.
 # LANDSCAPE_SIZE and PORTRAIT_SIZE (WxH) render the runs at other sizes.
@@ -52,6 +52,11 @@ click MainMenu/Panels/Main/About
 frames 3
 screenshot $out/about.png
 click MainMenu/Panels/About/Back
+click MainMenu/Overlay/Privacy
+frames 3
+screenshot $out/privacy.png
+click ExtraInfoModule/Canvas/ExtraInfoPanel/Box/btnClose
+frames 2
 click MainMenu/Panels/Main/Language
 click MainMenu/Panels/Main/Settings
 frames 3

@@ -15,6 +15,7 @@
 #include "game/content/course/TouchControlsLayout.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/chairs/ChairRigs.h"
+#include "game/content/menu/MenuWidgets.h"
 #include "game/content/menu/PersistentObjects.h"
 #include "game/content/menu/SettingsPanelBuilder.h"
 #include "game/content/levels/LevelBuilder.h"
@@ -80,10 +81,10 @@ void addMenu(LevelControl& lc, tp::GameObject& canvas) {
     float y = -height / 2 + 20 + kRow / 2;
     for (const Entry& e : entries) {
         tp::GameObject* obj = canvas.world().createObject(e.name, &menu);
-        auto* image = obj->addComponent<tp::Image>();
-        image->color = UiColor(0.2f, 0.24f, 0.3f, 0.9f);
+        obj->addComponent<tp::Image>();
         tp::rectOf(*obj).place({0.5f, 0.5f}, {0, y}, {460, kRow - 12});
         auto* button = obj->addComponent<tp::Button>();
+        button->colors = menuui::buttonColors();  // the front end's look: the selected entry shows warm
         tp::Text& label = addLabel(*obj, "Text", 30, UiColor(1, 1, 1), tp::HAlign::Center, {0.5f, 0.5f}, {0, 0},
                                    {440, kRow - 12});
         label.setText(Translation::getstring(e.text));

@@ -4,7 +4,6 @@
 
 namespace tetrapod::menuui {
 
-namespace {
 // Button states as tints of a white backing.
 tp::ColorBlock buttonColors() {
     tp::ColorBlock c;
@@ -15,7 +14,6 @@ tp::ColorBlock buttonColors() {
     c.disabledColor = {0.15f, 0.16f, 0.19f, 0.6f};
     return c;
 }
-}  // namespace
 
 tp::GameObject& group(tp::GameObject& parent, const std::string& name, Box box) {
     tp::GameObject* obj = parent.world().createObject(name, &parent);

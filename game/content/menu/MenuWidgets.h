@@ -20,6 +20,9 @@ inline constexpr tp::UiColor kAccent{1.0f, 0.66f, 0.24f, 1};
 // Values shown on buttons: bright on the dark rows and on the orange selection alike.
 inline constexpr tp::UiColor kValue{1.0f, 0.93f, 0.78f, 1};
 
+// The buttons' state tints (over a white image): the selection is the warm highlight.
+tp::ColorBlock buttonColors();
+
 struct Box {
     tp::UiVec2 anchor{0.5f, 0.5f};
     tp::UiVec2 position;

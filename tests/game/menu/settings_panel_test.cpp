@@ -298,6 +298,15 @@ TEST(InLevelSettings, TheMenuEntryOpensThePanelAndTheArrowsStepIt) {
     tap("<Keyboard>/rightArrow");
     EXPECT_FLOAT_EQ(rig->xAxis.maxSpeed, speed * 2.1f / 2.0f);
 
+    // A key button rebinds on the driven chair: the next key becomes the
+    // action's, the label shows it and the record keeps it.
+    ASSERT_TRUE(sp->gameObject().find("Keys/Key1")->getComponent<tp::Button>()->press());
+    tap("<Keyboard>/z");
+    frames(10);  // the rebinding waits a moment for a better press
+    EXPECT_EQ(sp->remapkeys[1]->text(), "Z");
+    ASSERT_TRUE(PlayerDataControl::playerdata.remapping);
+    EXPECT_NE((*PlayerDataControl::playerdata.remapping)[1].find("<Keyboard>/z"), std::string::npos);
+
     // Back returns to the in-level menu; the game stays paused.
     ASSERT_TRUE(sp->gameObject().find("Back")->getComponent<tp::Button>()->press());
     EXPECT_FALSE(lc->settingmenu->activeSelf());
