@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/selectable.h"
 #include "game/publishing/AdEmpty.h"
 
 namespace tetrapod {
@@ -39,6 +40,24 @@ void ADButton::awake() {
             break;
         case AdKeyType::Input: break;
     }
+}
+
+namespace {
+
+// The widget the overlay covers: a selectable on its parent.
+tp::Selectable* covered(tp::GameObject& overlay) {
+    tp::GameObject* parent = overlay.parent();
+    return parent ? parent->getComponent<tp::Selectable>() : nullptr;
+}
+
+}  // namespace
+
+void ADButton::onEnable() {
+    if (tp::Selectable* s = covered(gameObject())) s->setInteractable(false);
+}
+
+void ADButton::onDisable() {
+    if (tp::Selectable* s = covered(gameObject())) s->setInteractable(true);
 }
 
 void ADButton::update() {

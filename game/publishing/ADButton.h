@@ -2,7 +2,8 @@
 // A reward-ad unlock overlay over something locked (the main menu's locked
 // level buttons). A tap offers a rewarded video; once it is granted the key
 // is stored as unlocked (1 in the preference store) and the overlay hides
-// itself in every later frame.
+// itself in every later frame. While it is shown, the widget it covers takes
+// no presses or selection, so keys and gamepads cannot reach past it either.
 
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     AdKeyType adKeyType = AdKeyType::ParentName;
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void update() override;
 
     void UnlockRewardAD();

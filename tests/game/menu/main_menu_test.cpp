@@ -104,8 +104,11 @@ TEST_F(MainMenu, LevelPanelShowsTimesAndTheTotalOfWhateverLevelsHaveOne) {
     EXPECT_EQ(timeOf(2), "");
     EXPECT_EQ(text("MainMenu/Panels/Levels/BestTotal"), "Best Total Time: 01:15.500");
 
-    // A level button starts the course at its level.
+    // An unlocked level button starts the course at its level (a locked one
+    // is covered by its unlock overlay).
     world.registerScene("Levels", [](tp::World&) {});
+    tp::Prefs::setInt("7", 1);
+    frames(1);
     ASSERT_TRUE(click("MainMenu/Panels/Levels/Grid/7"));
     EXPECT_EQ(PlayerDataControl::selectedlevel, 7);
     frames(1);

@@ -45,6 +45,7 @@ TEST(MainMenuChest, TheLevelPanelOffersTheChestWhichUnlocksTheFirstLockedLevel) 
     ASSERT_TRUE(p.run("click MainMenu/Panels/Main/Levels"));
     ASSERT_TRUE(p.run("steps 50"));
     EXPECT_FALSE(p.shown(kChest));
+    EXPECT_FALSE(p.run("click " + kLevels + "3")) << "a locked level cannot be started past its overlay";
 
     // Without ads a tap on a lock unlocks its level at once.
     ASSERT_TRUE(p.run("click " + kLevels + "5/ADButton"));

@@ -15,11 +15,13 @@ TEST(UnlockButton, WithoutAdsATapUnlocksAtOnceAndTheMarkOutlivesTheRun) {
         PublishingRun p("unlock-now");
         p.loadChest();
         ASSERT_EQ(p.lock("B")->getComponent<ADButton>()->key, "B") << "keyed by the locked button's name";
+        EXPECT_FALSE(p.run("click Locks/B")) << "nothing reaches past the overlay";
         ASSERT_TRUE(p.run("click Locks/B/Lock"));
         EXPECT_TRUE(p.logged("解锁"));
         EXPECT_EQ(tp::Prefs::getInt("B"), 1);
         p.frames(1);
         EXPECT_FALSE(p.lock("B")->activeSelf());
+        EXPECT_TRUE(p.run("click Locks/B")) << "unlocked, the button takes presses";
         EXPECT_TRUE(p.lock("A")->activeSelf());
         EXPECT_EQ(p.timeScale(), 1);
     }
