@@ -37,6 +37,8 @@ TEST(CommandLine, BadOptionsPrintTheErrorAndTheUsageLineAndExitWithTwo) {
          "--seed expects a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
         {"--frame-time 0", "--frame-time expects seconds above 0 and at most 1, got '0'"},
         {"--frame-time nan", "--frame-time expects seconds above 0 and at most 1, got 'nan'"},
+        {"--android-field ORLU", "--android-field expects NAME=VALUE, got 'ORLU'"},
+        {"--android-field =ORLU", "--android-field expects NAME=VALUE, got '=ORLU'"},
     };
     for (const Case& c : cases) {
         auto r = runProgram(game(std::string("--headless --frames 1 ") + c.args));
