@@ -72,6 +72,12 @@ LEVELS = {
     9: (5, 12, "Straight through the ball pen to its far save point, then shove the crates ahead onto the goal.", [
         ("wait", 30), ("fwd", 20), ("save",), ("fwd", 75), ("save",), ("fwd", 75), ("wait", 60),
     ]),
+    10: (5, 12, "The ferry as on level 6, the lock's save point, the tilting bridge in its third flat spell, a little "
+                "right at the lift, on while it stands at the bottom, up, and the crates shoved along the wharf.", [
+        ("wait", 30), ("fwd", 28), ("save",), ("fwd", 8), ("wait", 490), ("fwd", 17), ("wait", 612),
+        ("fwd", 10), ("right", 6), ("fwd", 30), ("save",), ("fwd", 8), ("wait", 504), ("fwd", 52),
+        ("wait", 552), ("right", 4), ("fwd", 14), ("wait", 414), ("fwd", 60), ("wait", 60),
+    ]),
 }
 
 
