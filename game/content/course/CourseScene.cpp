@@ -173,7 +173,7 @@ void addChallengeLabels(tp::World& world, const std::vector<const LevelRow*>& co
         for (const LevelPiece& p : course[i]->pieces) {
             tp::GameObject* piece = *p.label ? levels[i]->find(p.name) : nullptr;
             if (!piece) continue;
-            const std::string name = std::string(course[i]->name) + "/" + p.name;
+            const std::string name = std::string(course[i]->name) + p.name + "Label";
             tp::Text& text = addLabel(*canvasObj, name.c_str(), 22, UiColor(1, 1, 1), tp::HAlign::Center, {0, 0},
                                       {0, 0}, {420, 30});
             text.vAlign = tp::VAlign::Bottom;

@@ -22,6 +22,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "game/chair/MC_Control.h"
@@ -335,6 +336,21 @@ TEST_F(Course, SameChairResumesAnotherRestartsWithIt) {
     lc->changeChair();
     EXPECT_EQ(lc->currentChair.get(), third.get());
     EXPECT_EQ(lc->cci, 2);
+}
+
+TEST_F(Course, OnlyTheShownLevelsPiecesCarryTheirLabels) {
+    auto label = [&](const char* name) {
+        tp::GameObject* canvas = world.findRoot("ChallengeLabels");
+        tp::GameObject* obj = canvas ? canvas->find(name) : nullptr;
+        return obj ? obj->getComponent<tp::Text>()->text() : std::string("(no label ") + name + ")";
+    };
+    frames(2);
+    EXPECT_EQ(label("Level0CausewayLabel"), "Walk: q+e, then w+r");
+    EXPECT_EQ(label("Level1CornerRightLabel"), "") << "level 1 is hidden; its corner lies in view all the same";
+    lc->setnewLevel(1);
+    frames(2);
+    EXPECT_EQ(label("Level0CausewayLabel"), "");
+    EXPECT_EQ(label("Level1CornerRightLabel"), "Turn right: q+d, then w+f");
 }
 
 TEST_F(Course, UnknownLevelChangesNothing) {
