@@ -52,7 +52,9 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
      legDrive(100), kRest, forwardPose(20), backwardPose(20), 600, 0, 0.0f,
      Color::hex(0x3F8A4A), Color::hex(0x2B2B2B), Color::hex(0x6FB46F), RigExtra::Sliders, 12},
     // 4: the sofa, a heavy red cushion low on short stout legs: slow and steady.
-    {"Sofa", 4, {0.9f, 0.2f, 0.6f}, 9.0f, 15.0f, 0.04f, 0.04f, 0.12f, 0.12f, 0.04f, 0.5f, 0.8f,
+    // The body is thin enough, and the legs long and heavy enough, that a sofa
+    // standing on its end leans over onto its legs once the lower ones let go.
+    {"Sofa", 4, {0.9f, 0.12f, 0.6f}, 9.0f, 15.0f, 0.04f, 0.04f, 0.15f, 0.15f, 0.04f, 0.6f, 0.8f,
      legDrive(150), kRest, forwardPose(25), backwardPose(25), 500, 0, 0.35f,
      Color::hex(0xC0392B), Color::hex(0x4A2A1A), Color::hex(0xE57368), RigExtra::None, 8},
     // 5: the leisure chair, orange canvas on a wide, low, splayed frame: it
