@@ -87,6 +87,7 @@ frames 3
 scene
 click MainMenu/Panels/Main/Quit
 frames 1
+echo still-running
 )";
 
 const char* kSecondRun = R"(frames 2
@@ -105,7 +106,9 @@ TEST(FrontEnd, AFirstRunChoosesTheLanguagePlaysAndKeepsTheSettingForTheNextRun) 
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::vector<std::string> expected{"Language", "Main", "", "", "Levels", "0", "20", "0.200", "Main"};
     EXPECT_EQ(first.replies(), expected);
-    EXPECT_EQ(first.count("quit"), 1) << "the quit button ends the run";
+    EXPECT_EQ(first.count("quit"), 1);
+    for (const auto& e : first.events)
+        EXPECT_NE(e.value("text", ""), "still-running") << "the quit button ends the run at once";
     // Music from the first scene on, and the confirm sounds where they belong.
     const auto sounds = first.sounds();
     EXPECT_GE(std::count(sounds.begin(), sounds.end(), "high"), 3) << "level start, the volume step, quitting";
