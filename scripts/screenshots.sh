@@ -3,9 +3,10 @@
 #   bash scripts/screenshots.sh [OUT_DIR]        (default build/screenshots)
 # A first run at 1280 x 720 walks the language screen, every main-menu panel,
 # the settings in English and in Simplified Chinese, the chest panel (offered
-# when the level panel first opens), the privacy panel, a level's in-level menu, its settings and
-# the chair chooser; a second run shows the language screen, the main menu and the level
-# panel on a phone-shaped 1080 x 2340 portrait screen.
+# when the level panel first opens), the privacy panel, a level's in-level
+# menu, its settings and the chair chooser; a second run shows the language
+# screen, the main menu, the level panel and a level's settings on a
+# phone-shaped 1080 x 2340 portrait screen.
 # LANDSCAPE_SIZE and PORTRAIT_SIZE (WxH) render the runs at other sizes.
 # The game is built by scripts/play.sh (TETRAPOD_BUILD_DIR as there).
 set -euo pipefail
@@ -88,6 +89,13 @@ screenshot $out/main_menu_portrait.png
 click MainMenu/Panels/Main/Levels
 frames 3
 screenshot $out/levels_portrait.png
+click MainMenu/Panels/Levels/Grid/0
+frames 30
+tap <Keyboard>/escape
+frames 3
+click UIparent/Menu/Settings
+frames 3
+screenshot $out/level_settings_portrait.png
 quit
 EOF
 

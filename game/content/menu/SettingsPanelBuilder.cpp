@@ -4,6 +4,7 @@
 
 #include "game/chair/ChairControl.h"
 #include "game/chair/KeyRebinding.h"
+#include "game/menu/PanelFit.h"
 #include "game/menu/SettingPanel.h"
 
 namespace tetrapod {
@@ -16,6 +17,8 @@ constexpr float kColumn = 620;
 constexpr float kRowHeight = 46;
 constexpr float kHeadingHeight = 38;
 constexpr float kKeyColumn = 520;
+constexpr float kKeysHeight = 280;   // the key section's headings and buttons
+constexpr float kPanelHeight = 700;  // title, rows, hint and back
 
 // Row text keys in row order (SettingPanel::Row).
 constexpr const char* kRowKeys[SettingPanel::kRowCount] = {"fullscreen",  "quality",     "musicvolume", "soundvolume",
@@ -61,8 +64,8 @@ void addRow(tp::GameObject& column, SettingPanel& sp, int row, float top) {
     sp.theitems.push_back(&value);
 }
 
-void addKeys(tp::GameObject& panel, SettingPanel& sp, float left) {
-    tp::GameObject& keys = menuui::group(panel, "Keys", {{0, 0}, {left, 90}, {kKeyColumn, 560}});
+tp::GameObject& addKeys(tp::GameObject& panel, SettingPanel& sp, float left) {
+    tp::GameObject& keys = menuui::group(panel, "Keys", {{0, 0}, {left, 90}, {kKeyColumn, kKeysHeight}});
     SettingPanel* target = &sp;
     sp.remapkeys.resize(SettingPanel::kKeyCount);
     auto keyButton = [&](int key, UiVec2 at) {
@@ -90,6 +93,7 @@ void addKeys(tp::GameObject& panel, SettingPanel& sp, float left) {
     menuui::label(keys, "abilitiesHeading", "abilities", {{0.5f, 0}, {0, 176}, {300, 36}}, 24, menuui::kDim);
     keyButton(8, {-58, 222});
     keyButton(9, {58, 222});
+    return keys;
 }
 }  // namespace
 
@@ -114,7 +118,15 @@ SettingPanel& buildSettingsPanel(tp::GameObject& parent, const SettingsPanelOpti
         y += kHeadingHeight;
         for (int row = s.first; row < s.first + s.count; ++row, y += kRowHeight) addRow(column, *sp, row, y);
     }
-    if (options.withKeys) addKeys(panel, *sp, kColumn + 20);
+    auto* fit = panel.addComponent<PanelFit>();
+    fit->landscape = {box.size, {kColumn + 20, 90}};
+    fit->portrait = fit->landscape;
+    if (options.withKeys) {
+        // Beside the rows in a wide window, below them in a tall one.
+        fit->side = &addKeys(panel, *sp, kColumn + 20);
+        const float below = 70 + 3 * kHeadingHeight + 8 * kRowHeight + 14;  // under the last row
+        fit->portrait = {{kColumn + 20, kPanelHeight + kKeysHeight + 30}, {(kColumn + 20 - kKeyColumn) / 2, below}};
+    }
     menuui::label(panel, "Hint", "usearrow", {{0.5f, 1}, {0, -78}, {box.size.x - 40, 32}}, 22, menuui::kDim);
     std::function<void()> back = options.onBack;
     menuui::button(panel, "Back", "back", {{0.5f, 1}, {0, -16}, {240, 50}}, 28, [back] {

@@ -231,6 +231,31 @@ TEST_F(Panel, ArrowsStepTheirRowAndTheSelectionIsKept) {
     EXPECT_TRUE(sounds.empty());
 }
 
+// A phone held upright: the key buttons go below the rows and the whole
+// panel stays inside the window; back in landscape they return beside them.
+TEST_F(Panel, APortraitWindowStacksTheKeysUnderTheRowsAndKeepsThePanelOnScreen) {
+    auto rectOf = [this](const char* path) { return tp::rectOf(*sp->gameObject().find(path)).screenRect(); };
+    const int w = tp::Screen::width(), h = tp::Screen::height();
+    const bool full = tp::Screen::fullScreen();
+    tp::Screen::setResolution(1080, 2340, tp::ScreenMode::FullScreenWindow);
+    frame();
+    frame();
+    const tp::UiRect panel = tp::rectOf(sp->gameObject()).screenRect();
+    EXPECT_GE(panel.x, 0);
+    EXPECT_LE(panel.x + panel.w, 1080);
+    EXPECT_GE(panel.y, 0);
+    EXPECT_LE(panel.y + panel.h, 2340);
+    EXPECT_GT(rectOf("Keys/Key8").y, rectOf("Rows/invertY").y) << "keys below the last row";
+    EXPECT_GT(panel.w, 1080 * 0.8f) << "as large as the width allows";
+
+    tp::Screen::setResolution(1280, 720, tp::ScreenMode::Windowed);
+    frame();
+    frame();
+    EXPECT_LT(rectOf("Keys/Key8").y, rectOf("Rows/invertY").y) << "beside the rows again";
+    EXPECT_GT(rectOf("Keys/Key8").x, rectOf("Rows/invertY").x);
+    tp::Screen::setResolution(w, h, full ? tp::ScreenMode::FullScreenWindow : tp::ScreenMode::Windowed);
+}
+
 }  // namespace
 
 // The course's in-level menu opens the same panel; the arrow keys step it
