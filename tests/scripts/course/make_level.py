@@ -78,6 +78,11 @@ LEVELS = {
         ("fwd", 10), ("right", 6), ("fwd", 30), ("save",), ("fwd", 8), ("wait", 504), ("fwd", 52),
         ("wait", 552), ("right", 4), ("fwd", 14), ("wait", 414), ("fwd", 60), ("wait", 60),
     ]),
+    11: (5, 12, "Up the ramp and along the beam without saving, the corner's save point, a quarter turn right, "
+                "the ferry in its fourth stop, the dock's save point, the lift at the top and the crates to the goal.", [
+        ("wait", 30), ("fwd", 17), ("wait", 61), ("fwd", 117), ("save",), ("right", 69), ("fwd", 38),
+        ("wait", 624), ("fwd", 24), ("save",), ("fwd", 30), ("wait", 432), ("fwd", 60), ("wait", 60),
+    ]),
 }
 
 
