@@ -58,6 +58,9 @@ void SavePoints::onContactBegin(const tp::Contact& contact) {
 void SavePoints::stoneInside(tp::Collider& other) {
     LevelControl* lc = nullptr;
     if (!onStoneLevel(lc) || other.gameObject().tag() != "Stone") return;
+    // A plain save point (checkid outside the four targets) is no target: a
+    // stone rolling through it neither lights it nor reports.
+    if (checkid < 0 || checkid >= int(lc->level3flags.size())) return;
     if (!isOn && BGMControl::Instance) BGMControl::Instance->playsound("good thing");
     lc->setLevel3flags(checkid);
     show(materialsON);

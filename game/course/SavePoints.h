@@ -26,7 +26,7 @@ public:
     bool isstartorend = false;               // scene: a start or end pad, never activated
     bool isgoal = false;                     // scene: the level's goal pad
     tp::Vec3 facing = tp::Vec3::forward();   // scene: how a chair put back here faces
-    int checkid = 0;                         // scene: stone target index on level 2 (0-3)
+    int checkid = 0;                         // scene: stone target index on level 2 (0-3; else none)
 
     bool iscurrentsavepoint = false;  // the activated save point
     bool isOn = false;                // a stone lies in it (level 2)

@@ -375,6 +375,15 @@ TEST_F(ChairBody, StoneTargetsOnLevelTwoReportWhileAStoneLiesInThem) {
     frames(5);
     EXPECT_FALSE(target->isOn);
     EXPECT_EQ(shown(target), kUnlit);
+
+    // A plain save point (no stone target) on level 2 leaves a stone alone.
+    target->checkid = -1;
+    stone = dropStone();
+    frames(30);
+    EXPECT_FALSE(target->isOn);
+    EXPECT_EQ(shown(target), kUnlit) << "a stone rolling through lights no save point";
+    EXPECT_EQ(count(played(), "good thing"), 1);
+    EXPECT_EQ(lc->level3flags, (std::array<bool, 4>{}));
 }
 
 TEST_F(ChairBody, LevelRowSavePointAndGoalVolumeServeTheChair) {

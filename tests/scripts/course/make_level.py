@@ -20,7 +20,8 @@ A route is a list of phases, played in order:
 
 Each level has its chair and its frames per pose. Physics is deterministic
 for a build, so a route is tuned by running the game headless on the script
-with --trace and reading where the seat is after each phase.
+with --trace and reading where the seat is after each phase (TRACE_MORE="A B"
+asks for the positions of objects A and B too).
 """
 import os
 import sys
