@@ -51,8 +51,8 @@ LevelRow courseLevel1() {
             },
         .lights = {{.name = "Sun", .rotation = {22, -60, 0}, .color = Color::hex(0xFFD2A0), .intensity = 1.05f}},
         .start = {.position = {0, 0, 0}, .facing = 0},
-        .savePoints = {{.position = {0, 0.3f, 6.75f}, .radius = 0.6f, .facing = {1, 0, 0}},
-                       {.position = {6.25f, 0.3f, 6.75f}, .radius = 0.6f, .facing = {0, 0, 1}}},
+        .savePoints = {{.position = {0, 0.3f, 6.75f}, .radius = 0.8f, .facing = {1, 0, 0}},
+                       {.position = {6.25f, 0.3f, 6.75f}, .radius = 0.8f, .facing = {0, 0, 1}}},
         .goal = GoalPad{.position = {6.25f, 0, 13}},
         .camera = {.position = {0, 2.5f, -3}, .orbits = {{{2.4f, 3.2f}, {1.3f, 3.4f}, {0.35f, 3.0f}}}, .vertical = 0.5f},
         // Late sun: a warm amber haze, the shadows long.
