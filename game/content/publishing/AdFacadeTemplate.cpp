@@ -7,6 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/content/publishing/FitCanvas.h"
 #include "game/content/publishing/PublishingWidgets.h"
 #include "game/publishing/AdEmpty.h"
 
@@ -51,6 +52,7 @@ tp::GameObject* AdFacadeTemplate::create(tp::World& world, const std::function<v
             auto* canvas = canvasObj->addComponent<tp::Canvas>();
             canvas->referenceResolution = {1280, 720};
             canvas->sortingOrder = 50;  // over every menu
+            canvasObj->addComponent<FitCanvas>();
             tp::rectOf(*canvasObj);
             tp::GameObject* panel = world.createObject("Panel", canvasObj);
             tp::rectOf(*panel).stretch();

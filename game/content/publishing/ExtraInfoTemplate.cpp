@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
+#include "game/content/publishing/FitCanvas.h"
 #include "game/content/publishing/PublishingWidgets.h"
 #include "game/publishing/AdEmpty.h"
 #include "game/publishing/ExtraInfoModule.h"
@@ -106,6 +107,7 @@ tp::GameObject* ExtraInfoTemplate::create(tp::World& world) {
             auto* canvas = canvasObj->addComponent<tp::Canvas>();
             canvas->referenceResolution = {1280, 720};
             canvas->sortingOrder = 45;  // over the menus and the chest, under the ad dialogs
+            canvasObj->addComponent<FitCanvas>();
             tp::rectOf(*canvasObj);
             buildListMenu(*canvasObj, *module);
             buildReader(*canvasObj, *module);

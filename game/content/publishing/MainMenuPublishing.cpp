@@ -12,6 +12,7 @@
 #include "game/publishing/AdEmpty.h"
 #include "game/publishing/AdModuleManager.h"
 #include "game/publishing/ExtraInfoModule.h"
+#include "game/publishing/plat.h"
 
 namespace tetrapod {
 
@@ -53,12 +54,20 @@ void addMainMenuPublishing(tp::World& world, MainMenuControl& menu) {
     for (auto& ref : menu.levelButtons)
         if (tp::Button* b = ref.get()) menu.ADButtons.push_back(&addOverlay(b->gameObject()));
 
-    // The privacy lists, in the corner above the panels.
+    // The privacy lists and the store's page, in the top right corner above
+    // the title (both layouts keep it clear).
     if (tp::GameObject* slot = menu.overlaySlot.get()) {
-        tp::Button& privacy = publishing::addButton(*slot, "Privacy", "隐私  Privacy", {1, 1}, {-40, -36}, {250, 60},
+        tp::Button& privacy = publishing::addButton(*slot, "Privacy", "隐私  Privacy", {1, 0}, {-24, 20}, {330, 60},
                                                     publishing::kQuietButtonColor);
         privacy.onClick.addListener([] {
             if (ExtraInfoModule* m = ExtraInfoModule::Instance()) m->ShowExtraInfoPanel();
+        });
+        // The store's page of more games, which only TANVEY builds offer.
+        tp::Button& more = publishing::addButton(*slot, "MoreGames", "更多游戏  More games", {1, 0}, {-370, 20},
+                                                 {330, 60}, publishing::kQuietButtonColor);
+        more.gameObject().addComponent<plat>();
+        more.onClick.addListener([] {
+            if (AdEmpty* ad = AdEmpty::Instance) ad->ADShowMoreExciting();
         });
     }
 

@@ -66,3 +66,20 @@ TEST(MainMenuChest, NoChestWhileTheHostHasAdsOff) {
     EXPECT_FALSE(p.shown(kChest));
     EXPECT_EQ(p.hostCalls(), std::vector<std::string>{"ADShowNative"}) << "the panel switch's native ad";
 }
+
+TEST(MainMenuStore, TheMoreGamesButtonShowsOnTanveyOnly) {
+    for (const char* store : {"KESTA", "ORLU", "TANVEY"}) {
+        SCOPED_TRACE(store);
+        PublishingRun p(std::string("menu-store-") + store);
+        ASSERT_TRUE(p.run("android-host script"));
+        ASSERT_TRUE(p.run(std::string("android-field platformName ") + store));
+        ASSERT_TRUE(p.run("load Main"));
+        p.frames(1);
+        const bool tanvey = std::string(store) == "TANVEY";
+        EXPECT_EQ(p.shown("MainMenu/Overlay/MoreGames"), tanvey);
+        if (!tanvey) continue;
+        p.clear();
+        ASSERT_TRUE(p.run("click MainMenu/Overlay/MoreGames"));
+        EXPECT_EQ(p.hostCalls(), std::vector<std::string>{"MoreExciting"});
+    }
+}
