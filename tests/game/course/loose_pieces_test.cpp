@@ -1,6 +1,7 @@
 // A level's loose crates and balls stay where the chair shoved them until the
 // level is set up again: played for real on the toy box level (its own proof
-// script does the shoving), then restarted from the in-level menu.
+// script does the shoving); a return to the save point (what a fall does)
+// leaves them, a restart from the in-level menu puts them back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +11,10 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/platform/runtime.h"
+#include "game/content/chairs/ChairBuilder.h"
 #include "game/content/course/CourseScene.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/course/ChairData.h"
 #include "game/course/LevelControl.h"
 #include "game/course/Levels.h"
 #include "game/game_setup.h"
@@ -52,6 +55,15 @@ TEST(LoosePieces, ShovedCratesAndBallsStayPutUntilTheRestartPutsThemBack) {
     }
     EXPECT_EQ(size_t(loose), parts->GO.size()) << "every crate and ball is one of the level's loose objects";
     EXPECT_GE(moved, 4) << "the crates were shoved ahead and balls pushed aside";
+
+    auto* body = tetrapod::chairSeat(*lc->currentChair)->getComponent<tetrapod::ChairData>();
+    ASSERT_NE(body, nullptr);
+    body->MovetoSavePoint();
+    rt.console().execute("frames 2");
+    int stillMoved = 0;
+    for (const tetrapod::LevelPiece& p : row.pieces)
+        if (p.mass > 0 && (pieceAt(p) - p.position).length() > 0.5f) ++stillMoved;
+    EXPECT_EQ(stillMoved, moved) << "a return to the save point leaves the level as it is";
 
     lc->UITrigger();  // the in-level menu, paused
     lc->restart();
