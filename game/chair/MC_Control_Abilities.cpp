@@ -55,15 +55,15 @@ void MC_Control::setAbilities() {
             break;
         case 2: Abilites = {Quat::euler(45, 300, 270), id, Quat::euler(45, 60, 90), id}; break;
         case 4:
-            // Get-up kicks, held together: the left legs swing forwards and
-            // splay with the knees folded back, the right legs swing forwards
-            // and far across under the seat. Whatever the sofa lies on, they
+            // Get-up kicks, held together: the left legs swing forwards and a
+            // little in with the knees folded back, the right legs swing
+            // forwards and far in under the seat. Whatever the sofa lies on, they
             // lever it over, and letting go stands it on its legs.
             Abilites = {Quat::euler(60, 0, -30), Quat::euler(-60, 0, 0), Quat::euler(90, 0, 120),
                         Quat::euler(-40, 0, -65)};
             break;
         case 5:
-            // The get-up pose: every hip splays 60 degrees outwards and the back
+            // The get-up pose: every hip swings 60 degrees in and the back
             // hips also swing 90 forwards. Whatever the chair lies on, the legs
             // on the ground lever it over onto its feet.
             Abilites = {Quat::euler(90, 0, -60), Quat::euler(0, 0, -60), Quat::euler(0, 0, 60),

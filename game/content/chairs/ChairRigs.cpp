@@ -68,8 +68,8 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
      Color::hex(0xF4D03F), Color::hex(0xEC7AB4), Color::hex(0x5DADE2), RigExtra::None},
     // 7: the office chair, black seat on a gas lift over a five-star base whose
     // arms reach past the seat, wheels at the arm tips. Its backward keys swing
-    // the arms into a kick (the back arms across under the base, the front ones
-    // up and out) that rolls it back onto its wheels from either side or its back.
+    // the arms into a kick (the back arms out past level, the front ones up and
+    // in) that rolls it back onto its wheels from either side or its back.
     {"OfficeChair", 7, {0.48f, 0.07f, 0.48f}, 2.5f, 15.0f, -0.08f, -0.08f, 0.25f, 0.2f, 0.03f, 0.4f, 0.8f,
      legDrive(80), kRest, legTable(20, -60),
      rigPose({45, 0, 120}, {60, 0, 105}, {105, 0, -60}, {-90, 0, -75}, {105, 0, 60}, {-90, 0, 75}, {45, 0, -120},
