@@ -47,9 +47,16 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
      legDrive(100), kRest, forwardPose(17), backwardPose(17), 500, 0, 0.6f,
      Color::hex(0x5A3A22), Color::hex(0x3E2716), Color::hex(0xB8A07A), RigExtra::None},
     // 3: the bench, a long seat of green slats: hard to tip sideways, slow to
-    // turn; two boards slide down under it.
+    // turn; two boards slide down under it. Its backward keys are a scramble
+    // rather than a step: the back legs kick back and out, the front legs
+    // swing up and in with their knees folded out, so all four held at once
+    // roll a bench lying on its end or its back onto its feet, and the
+    // diagonal pairs still scurry it backwards.
     {"Bench", 3, {1.1f, 0.05f, 0.38f}, 6.0f, 15.0f, 0.04f, 0.03f, 0.27f, 0.27f, 0.03f, 0.3f, 0.8f,
-     legDrive(100), kRest, forwardPose(20), backwardPose(20), 600, 0, 0.0f,
+     legDrive(100), kRest, forwardPose(20),
+     rigPose({-55, 0, 35}, {-70, 0, 35}, {75, 0, -40}, {20, 0, 140}, {75, 0, 30}, {10, 0, -130}, {-65, 0, -85},
+             {-90, 0, -45}),
+     600, 0, 0.0f,
      Color::hex(0x3F8A4A), Color::hex(0x2B2B2B), Color::hex(0x6FB46F), RigExtra::Sliders, 12},
     // 4: the sofa, a heavy red cushion low on short stout legs: slow and steady.
     // The body is thin enough, and the legs long and heavy enough, that a sofa

@@ -26,10 +26,12 @@ struct GetUpCase {
 // fallen): g and h in turn. The leisure chair holds its whole-rig get-up pose
 // (h): the legs on the ground lever it over, and letting go stands it up.
 // The sofa's abilities are its get-up kicks, held together (g and h).
+// The bench scrambles on its four backward keys.
 // The office chair kicks its base's arms on the four backward keys; its
 // wheels reach past the seat, so the seat never pins it where it lies.
 const GetUpCase kCases[] = {
     {1, "g and h held 2 s, then let go 1 s", {{{Ab1, Ab2}, 120}, {{}, 60}}},
+    {3, "a, s, d and f held 1.5 s, then let go 0.75 s", {{{LBB, LFB, RFB, RBB}, 90}, {{}, 45}}},
     {4, "g and h held together 1.5 s, then let go 0.75 s", {{{Ab1, Ab2}, 90}, {{}, 45}}},
     {5, "h held 1.5 s, then let go 0.75 s", {{{Ab2}, 90}, {{}, 45}}},
     {6, "g and h in turn, half a second each", {{{Ab1}, 30}, {{Ab2}, 30}}},
