@@ -117,9 +117,8 @@ struct Quiet {
 };
 
 // "Main" built and run to its first interactive frame inside this process,
-// with the game's clips already synthesised (the first iteration pays for
-// them; the process benchmark above includes them every time). Baseline:
-// the Sandbox the same way.
+// the persistent objects already made (the first load makes them and starts
+// the music's background render). Baseline: the Sandbox the same way.
 void BM_MainMenuSceneLoad(benchmark::State& state) {
     const bool menu = state.range(0) == 1;
     Quiet quiet("scene-load");
@@ -136,7 +135,7 @@ void BM_MainMenuSceneLoad(benchmark::State& state) {
         world.runFrame(1.0f / 60);
         world.runFrame(1.0f / 60);
     }
-    state.SetLabel(menu ? "Main, clips cached" : "baseline: the Sandbox");
+    state.SetLabel(menu ? "Main" : "baseline: the Sandbox");
 }
 BENCHMARK(BM_MainMenuSceneLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

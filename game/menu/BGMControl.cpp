@@ -65,6 +65,7 @@ void BGMControl::start() {
     volumeratio = 1;
     shiftpitch = 1.4983071f;
     delay = kGap;
+    shuffle_.seed(tp::Random::engine()());
     randomMusic();
 }
 
@@ -78,7 +79,13 @@ void BGMControl::randomMusic() {
         warnedNoTracks_ = true;
         return;
     }
-    nextmusic = tp::Random::range(0, int(BGMs.size()));
+    nextmusic = int(std::uniform_int_distribution<int>(0, int(BGMs.size()) - 1)(shuffle_));
+    playMusic();
+}
+
+void BGMControl::trackArrived(int index) {
+    tp::AudioSource* as = AS.get();
+    if (!isInstance() || index != nextmusic || !as || as->isPlaying() || fading_) return;
     playMusic();
 }
 

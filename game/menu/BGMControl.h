@@ -6,6 +6,7 @@
 // A second copy brought along by a later scene removes itself.
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     void setpitch() { pitched = true; }
     // Fades the current track out and starts track `id` 12 s (scaled time) later.
     void SetBGMs(int id);
+    // A track rendered after the player started (its BGMs entry was empty):
+    // when it is the one waiting to play, it starts now.
+    void trackArrived(int index);
 
     bool fading() const { return fading_; }
     // Whether this is the registered player (false for a copy that removes itself).
@@ -73,6 +77,10 @@ private:
 
     bool fading_ = false;
     bool warnedNoTracks_ = false;
+    // The shuffle's own draws, seeded once from the world's random source
+    // when the player starts: tracks that arrive late change when it draws,
+    // and that must not move anybody else's draws.
+    std::mt19937_64 shuffle_;
 };
 
 }  // namespace tetrapod

@@ -183,11 +183,34 @@ std::vector<tp::ClipPtr> GameClips::effects() {
 
 int GameClips::musicTrackCount() { return MusicComposer::trackCount(); }
 
+namespace {
+// Rendered music by track; a track may be rendered here or handed in.
+std::mutex musicMutex;
+std::map<int, tp::ClipPtr>& musicCache() {
+    static std::map<int, tp::ClipPtr> cache;
+    return cache;
+}
+}  // namespace
+
+tp::ClipPtr GameClips::renderedMusicTrack(int index) {
+    std::lock_guard<std::mutex> lock(musicMutex);
+    auto it = musicCache().find(index);
+    return it == musicCache().end() ? nullptr : it->second;
+}
+
+void GameClips::keepMusicTrack(int index, tp::ClipPtr clip) {
+    if (index < 0 || index >= musicTrackCount() || !clip) return;
+    std::lock_guard<std::mutex> lock(musicMutex);
+    musicCache().emplace(index, std::move(clip));
+}
+
 tp::ClipPtr GameClips::musicTrack(int index) {
     if (index < 0 || index >= musicTrackCount()) return nullptr;
-    Entry& e = entry("music:" + std::to_string(index));
-    std::call_once(e.once, [&] { e.clip = MusicComposer::render(index); });
-    return e.clip;
+    if (tp::ClipPtr done = renderedMusicTrack(index)) return done;
+    // Rendered outside the lock; two threads asking at once render it twice
+    // and keep the first.
+    keepMusicTrack(index, MusicComposer::render(index));
+    return renderedMusicTrack(index);
 }
 
 std::vector<tp::ClipPtr> GameClips::musicTracks() {

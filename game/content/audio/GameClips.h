@@ -26,6 +26,11 @@ public:
     // Null for an index out of range.
     static tp::ClipPtr musicTrack(int index);
     static std::vector<tp::ClipPtr> musicTracks();
+    // Track `index` if this process has rendered it already, else null (it is
+    // not rendered here).
+    static tp::ClipPtr renderedMusicTrack(int index);
+    // Keeps a track rendered elsewhere (in the background) for later asks.
+    static void keepMusicTrack(int index, tp::ClipPtr clip);
 };
 
 }  // namespace tetrapod

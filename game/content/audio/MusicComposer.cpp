@@ -161,7 +161,7 @@ std::string MusicComposer::trackName(int index) {
     return styles()[size_t(index)].name;
 }
 
-tp::ClipPtr MusicComposer::render(int index) {
+tp::ClipPtr MusicComposer::render(int index, const std::atomic<bool>* cancel) {
     if (index < 0 || index >= trackCount()) return nullptr;
     const Style& st = styles()[size_t(index)];
     DenormalsOff fast;
@@ -187,6 +187,7 @@ tp::ClipPtr MusicComposer::render(int index) {
     int bar0 = 0;
     for (const Section& sec : st.sections) {
         for (int b = 0; b < sec.bars; ++b) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) return nullptr;
             const int bar = bar0 + b;
             const double t0 = bar * barLen;
             const bool finalBar = (sec.parts & Outro) && b == sec.bars - 1;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "game/content/audio/GameClips.h"
+#include "game/content/audio/MusicLoader.h"
 #include "game/menu/BGMControl.h"
 
 namespace tetrapod {
@@ -24,7 +25,20 @@ tp::GameObject* spawnMusicPlayer(tp::World& world, std::vector<std::shared_ptr<c
 }
 
 tp::GameObject* spawnMusicPlayer(tp::World& world) {
-    return spawnMusicPlayer(world, GameClips::musicTracks(), GameClips::effects());
+    // Tracks this process has not rendered yet come later, from the loader:
+    // no scene waits for the music.
+    std::vector<tp::ClipPtr> tracks;
+    bool missing = false;
+    for (int i = 0; i < GameClips::musicTrackCount(); ++i) {
+        tracks.push_back(GameClips::renderedMusicTrack(i));
+        missing = missing || !tracks.back();
+    }
+    return world.instantiate(
+        [&](tp::GameObject& root) {
+            buildMusicPlayer(root, std::move(tracks), GameClips::effects());
+            if (missing) root.addComponent<MusicLoader>();
+        },
+        "BGMControl");
 }
 
 }  // namespace tetrapod

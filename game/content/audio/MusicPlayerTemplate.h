@@ -21,8 +21,10 @@ class BGMControl;
 // tracks and the effect clips (in BGMControl::effectNames() order).
 BGMControl* buildMusicPlayer(tp::GameObject& root, std::vector<std::shared_ptr<const tp::AudioClip>> bgms,
                              std::vector<std::shared_ptr<const tp::AudioClip>> sounds);
-// Instantiates the player with the game's own music and effects. When a player
-// already lives, the new copy removes itself at the end of the frame.
+// Instantiates the player with the game's own music and effects. Tracks the
+// process has not rendered yet are rendered in the background (MusicLoader)
+// and join the player as they finish. When a player already lives, the new
+// copy removes itself at the end of the frame.
 tp::GameObject* spawnMusicPlayer(tp::World& world);
 // The same with the given clips (short clips keep checks fast).
 tp::GameObject* spawnMusicPlayer(tp::World& world, std::vector<std::shared_ptr<const tp::AudioClip>> bgms,

@@ -4,6 +4,9 @@
 // "low", and bad names.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "game/content/audio/GameClips.h"
+#include "game/content/audio/MusicLoader.h"
 #include "game/content/audio/MusicPlayerTemplate.h"
 #include "game/menu/BGMControl.h"
 #include "game/menu/PlayerDataControl.h"
@@ -355,11 +359,20 @@ TEST(BGMControl, GamePlayerHoldsTheGameMusicAndEffectsInTableOrder) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(o->name(), "BGMControl");
     EXPECT_TRUE(o->survivesSceneLoad());
-    EXPECT_EQ(b->BGMs, tetrapod::GameClips::musicTracks());
     ASSERT_EQ(b->sounds.size(), BGMControl::effectNames().size());
     for (size_t i = 0; i < b->sounds.size(); ++i)
         EXPECT_EQ(b->sounds[i], tetrapod::GameClips::get(BGMControl::effectNames()[i])) << i;
+    // The tracks render in the background; frames go on meanwhile, and the
+    // chosen one starts as soon as it is there.
+    auto* loader = o->getComponent<tetrapod::MusicLoader>();
+    ASSERT_NE(loader, nullptr) << "nothing rendered yet in this process";
     w.world.runFrame(0.02f);
+    for (int i = 0; i < 3000 && loader->pending() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        w.world.runFrame(0.02f);
+    }
+    ASSERT_EQ(loader->pending(), 0);
+    EXPECT_EQ(b->BGMs, tetrapod::GameClips::musicTracks()) << "the same clips the process keeps";
     ASSERT_TRUE(b->AS->isPlaying());
     EXPECT_EQ(b->AS->clip, b->BGMs[size_t(b->nextmusic)]);
 }

@@ -1,0 +1,66 @@
+#include "game/content/audio/MusicLoader.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "game/content/audio/GameClips.h"
+#include "game/content/audio/MusicComposer.h"
+#include "game/menu/BGMControl.h"
+
+namespace tetrapod {
+
+MusicLoader::~MusicLoader() { stop(); }
+
+void MusicLoader::start() {
+    auto* bgm = gameObject().getComponent<BGMControl>();
+    if (!bgm) return;
+    shared_->done.resize(bgm->BGMs.size());
+    for (size_t i = 0; i < bgm->BGMs.size(); ++i) {
+        if (bgm->BGMs[i]) continue;
+        waiting_.push_back(int(i));
+        std::shared_ptr<Shared> shared = shared_;
+        threads_.emplace_back([shared, i] {
+            tp::ClipPtr clip = MusicComposer::render(int(i), &shared->cancel);
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->done[i] = std::move(clip);
+        });
+    }
+}
+
+void MusicLoader::update() {
+    if (waiting_.empty()) return;
+    auto* bgm = gameObject().getComponent<BGMControl>();
+    std::vector<int> arrived;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        for (int i : waiting_)
+            if (shared_->done[size_t(i)]) arrived.push_back(i);
+    }
+    for (int i : arrived) {
+        tp::ClipPtr clip;
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            clip = shared_->done[size_t(i)];
+        }
+        GameClips::keepMusicTrack(i, clip);
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), i));
+        if (!bgm || size_t(i) >= bgm->BGMs.size()) continue;
+        bgm->BGMs[size_t(i)] = clip;
+        bgm->trackArrived(i);
+    }
+}
+
+int MusicLoader::pending() const { return int(waiting_.size()); }
+
+void MusicLoader::stop() {
+    shared_->cancel = true;
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+    threads_.clear();
+}
+
+void MusicLoader::reflect(tp::TypeBuilder<MusicLoader>& t) {
+    t.name("MusicLoader").property<int>("pending", [](const MusicLoader& l) { return l.pending(); }, nullptr);
+}
+
+}  // namespace tetrapod
