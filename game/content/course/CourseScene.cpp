@@ -139,10 +139,11 @@ void addHud(LevelControl& lc, tp::World& world) {
     auto* canvas = canvasObj->addComponent<tp::Canvas>();
     canvas->referenceResolution = {1280, 720};
     tp::rectOf(*canvasObj);
-    addPanel(*canvasObj, "HudPanel", {0, 0}, {170, 60}, {320, 100}, UiColor(0.05f, 0.07f, 0.1f, 0.45f));
-    lc.LevelName = &addLabel(*canvasObj, "LevelName", 30, UiColor(1, 1, 1), tp::HAlign::Left, {0, 0}, {180, 36},
+    // The level name and the timer on one backing in the top left corner.
+    addPanel(*canvasObj, "HudPanel", {0, 0}, {24, 24}, {330, 104}, UiColor(0.05f, 0.07f, 0.1f, 0.45f));
+    lc.LevelName = &addLabel(*canvasObj, "LevelName", 30, UiColor(1, 1, 1), tp::HAlign::Left, {0, 0}, {40, 32},
                              {300, 40});
-    lc.Timer = &addLabel(*canvasObj, "Timer", 30, UiColor(1, 1, 0.85f), tp::HAlign::Left, {0, 0}, {180, 80},
+    lc.Timer = &addLabel(*canvasObj, "Timer", 30, UiColor(1, 1, 0.85f), tp::HAlign::Left, {0, 0}, {40, 76},
                          {300, 40});
     lc.speedlabel = &addLabel(*canvasObj, "SpeedLabel", 30, UiColor(0.6f, 0.9f, 1), tp::HAlign::Right, {1, 0},
                               {-80, 36}, {140, 40});
