@@ -75,7 +75,7 @@ TEST_P(LevelProof, PlayedFromTheStartPadOverASavePointToTheFinish) {
     TETRAPOD_SKIP_UNDER_EMULATION("the level scripts are timed against the x86-64 simulation");
     const int level = GetParam();
     const std::string script = proofScript(level);
-    if (!std::filesystem::exists(script)) GTEST_SKIP() << "no proof script for level " << level;
+    ASSERT_TRUE(std::filesystem::exists(script)) << "every level has its proof; none for level " << level;
     const ScriptCheck check = checkScript(script);
     ASSERT_EQ(check.fault, "") << script;
 

@@ -20,9 +20,4 @@ LevelRow courseLevel9();
 LevelRow courseLevel10();
 LevelRow courseLevel11();
 
-// A flat strip 4 m wide from a start pad over one save point 6 m ahead to
-// the goal pad 12 m ahead, raised on a slab so that stepping off it falls
-// below the level: the shortest level the flow runs end to end with.
-LevelRow flatStripLevel(const char* name);
-
 }  // namespace tetrapod
