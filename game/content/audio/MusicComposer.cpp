@@ -275,13 +275,21 @@ tp::ClipPtr MusicComposer::render(int index, const std::atomic<bool>* cancel) {
     }
 
     echo(lead, kRate, eighth * 3, 0.35f, 0.25f);
-    // One shared room, fed more by the tonal parts than by the drums.
-    std::vector<float> room(total);
-    for (size_t i = 0; i < total; ++i) room[i] = tonal[i] * 0.45f + lead[i] * 0.35f + drums[i] * 0.1f;
+    // One shared room, fed more by the tonal parts than by the drums. The
+    // room's feed takes the drums' buffer and the dry mix the tonal one, so
+    // no more than three track-long buffers are ever alive (a track is tens
+    // of megabytes of samples).
+    std::vector<float>& room = drums;
+    std::vector<float>& mix = tonal;
+    for (size_t i = 0; i < total; ++i) {
+        const float t = tonal[i], l = lead[i], d = drums[i];
+        room[i] = t * 0.45f + l * 0.35f + d * 0.1f;
+        mix[i] = t + l + d * 0.9f;
+    }
+    std::vector<float>().swap(lead);
     reverb(room, kRate, st.room, 0.45f, 1.0f, false);
-
-    std::vector<float> mix(total);
-    for (size_t i = 0; i < total; ++i) mix[i] = tonal[i] + lead[i] + drums[i] * 0.9f + room[i];
+    for (size_t i = 0; i < total; ++i) mix[i] += room[i];
+    std::vector<float>().swap(room);
     // Fold the tail back onto the opening so the track loops without a cut.
     const size_t n = size_t(length * kRate);
     for (size_t i = n; i < total; ++i) mix[i - n] += mix[i];

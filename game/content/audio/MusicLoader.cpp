@@ -15,16 +15,24 @@ void MusicLoader::start() {
     auto* bgm = gameObject().getComponent<BGMControl>();
     if (!bgm) return;
     shared_->done.resize(bgm->BGMs.size());
-    for (size_t i = 0; i < bgm->BGMs.size(); ++i) {
-        if (bgm->BGMs[i]) continue;
-        waiting_.push_back(int(i));
-        std::shared_ptr<Shared> shared = shared_;
-        threads_.emplace_back([shared, i] {
-            tp::ClipPtr clip = MusicComposer::render(int(i), &shared->cancel);
+    for (size_t i = 0; i < bgm->BGMs.size(); ++i)
+        if (!bgm->BGMs[i]) waiting_.push_back(int(i));
+    if (waiting_.empty()) return;
+    // One track at a time on one thread, the one the player will start with
+    // first: rendering side by side would hold every track's working buffers
+    // at once, hundreds of megabytes, for music that plays one track at a time.
+    std::vector<int> order = waiting_;
+    auto wanted = std::find(order.begin(), order.end(), bgm->nextmusic);
+    if (wanted != order.end()) std::rotate(order.begin(), wanted, wanted + 1);
+    std::shared_ptr<Shared> shared = shared_;
+    threads_.emplace_back([shared, order] {
+        for (int i : order) {
+            if (shared->cancel) return;
+            tp::ClipPtr clip = MusicComposer::render(i, &shared->cancel);
             std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->done[i] = std::move(clip);
-        });
-    }
+            shared->done[size_t(i)] = std::move(clip);
+        }
+    });
 }
 
 void MusicLoader::update() {

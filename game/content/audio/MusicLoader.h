@@ -1,6 +1,6 @@
 #pragma once
-// Renders the music tracks the process does not have yet on background
-// threads, so that no scene waits for them: each finished track goes into
+// Renders the music tracks the process does not have yet on a background
+// thread, one after another, so that no scene waits for them: each finished track goes into
 // the music player's BGMs on the main thread (in `update`) and starts at once
 // if the player is waiting for it. Destroying the loader (its world ending)
 // stops the renders within a bar and joins them.
