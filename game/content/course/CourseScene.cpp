@@ -283,6 +283,8 @@ bool CourseScene::parseLevel(const std::string& text, int& level) {
 }
 
 bool CourseScene::parseOptions(const std::vector<std::string>& extra, std::string& error) {
+    // Each run has its own options: an earlier run's chair is not this one's.
+    firstChair_ = -1;
     for (size_t i = 0; i + 1 < extra.size(); ++i) {
         // The Sandbox's chair option picks the course's first chair too.
         int type = -1;
