@@ -163,14 +163,26 @@ void KeyRebinding::Saverebind(tp::InputAction& actionToRebind, int key, const st
     if (showkey) showkey();
 }
 
+namespace {
+// "<Keyboard>/q" shown as "Q"; "" for anything shorter than the prefix.
+std::string shownKey(const std::string& path) {
+    if (path.size() <= 11) return {};
+    std::string label = path.substr(11);
+    for (auto& c : label) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return label;
+}
+}  // namespace
+
 std::string KeyRebinding::keyLabel(int key) {
     const auto& r = PlayerDataControl::playerdata.remapping;
     if (!r || key < 0 || size_t(key) >= r->size()) return {};
-    std::string p = firstPath((*r)[size_t(key)]);
-    if (p.size() <= 11) return {};
-    std::string label = p.substr(11);
-    for (auto& c : label) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return label;
+    return shownKey(firstPath((*r)[size_t(key)]));
+}
+
+std::string KeyRebinding::currentKeyLabel(int key) {
+    if (key < 0 || key >= ChairControl::kKeyCount) return {};
+    std::string stored = keyLabel(key);
+    return stored.empty() ? shownKey(firstPath(ChairControl::defaultRemapping(key))) : stored;
 }
 
 }  // namespace tetrapod

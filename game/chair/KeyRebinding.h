@@ -64,6 +64,9 @@ public:
     // The path the label of key `key` shows ("W" for "<Keyboard>/w"); "" when
     // the entry is empty or damaged.
     static std::string keyLabel(int key);
+    // The key that key `key`'s action answers to now: the stored override's,
+    // else the default binding's ("Q"); "" for a key number out of range.
+    static std::string currentKeyLabel(int key);
 
 private:
     ChairControl& controls_;

@@ -8,6 +8,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/chair/ChairControl.h"
+#include "game/chair/KeyRebinding.h"
 
 namespace tetrapod {
 
@@ -30,8 +32,26 @@ void ChallengeLabel::lateUpdate() {
             tp::rectOf(gameObject()).anchoredPosition = {screen.x / scale, screen.y / scale};
         }
     }
-    const std::string& want = shown ? label : std::string();
+    const std::string want = !shown ? std::string() : label.find('{') == std::string::npos ? label : withKeys(label);
     if (text->text() != want) text->setText(want);
+}
+
+std::string ChallengeLabel::withKeys(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find('{', at), close = open == std::string::npos ? open : text.find('}', open);
+        if (close == std::string::npos) break;
+        out.append(text, at, open - at);
+        const std::string name = text.substr(open + 1, close - open - 1);
+        const auto& names = ChairControl::keyActionNames();
+        const auto it = std::find(names.begin(), names.end(), name);
+        out += it == names.end() ? text.substr(open, close - open + 1)
+                                 : KeyRebinding::currentKeyLabel(int(it - names.begin()));
+        at = close + 1;
+    }
+    out.append(text, std::min(at, text.size()), std::string::npos);
+    return out;
 }
 
 }  // namespace tetrapod

@@ -3,6 +3,8 @@
 // placed where the piece (raised by `lift`) appears in the main camera, and
 // left blank while the piece is hidden, behind the camera, nearer than `nearest` (the
 // chair is passing it and the name would sit on the chair) or farther than `range`.
+// A rebindable action's name in braces ("{LBF}") shows as the key it answers
+// to now, so a label that names keys follows the player's rebinding.
 
 #include <string>
 
@@ -32,6 +34,9 @@ public:
     void lateUpdate() override;
 
     static void reflect(tp::TypeBuilder<ChallengeLabel>& t) { t.name("ChallengeLabel"); }
+    // `text` with every "{ACTION}" of a rebindable chair action replaced by its
+    // current key; other braces stay as they are.
+    static std::string withKeys(const std::string& text);
 
 private:
     tp::Ref<tp::Text> text_;

@@ -8,6 +8,7 @@
 #include "engine/core/file_io.h"
 #include "engine/input/input.h"
 #include "game/chair/KeyRebinding.h"
+#include "game/content/sandbox/ChallengeLabel.h"
 #include "support/temp_dir.h"
 #include "game/menu/PlayerDataControl.h"
 
@@ -196,4 +197,20 @@ TEST_F(RebindTest, DamagedOrMissingEntriesFallBackToDefaults) {
     EXPECT_EQ(storedPath(5), "<Keyboard>/w");
     EXPECT_EQ(storedPath(1), "<Keyboard>/s");
     EXPECT_EQ(storedPath(9), "<Keyboard>/h");
+}
+
+// A label that names keys ("{LBF}") shows the keys in force: the default,
+// a rebinding, and the default again for an empty or damaged entry.
+TEST_F(RebindTest, LabelsNamingKeysFollowTheRebinding) {
+    const std::string walk = "Walk: {LBF}+{RFF}, then {LFF}+{RBF} {nothing} {";
+    EXPECT_EQ(tetrapod::ChallengeLabel::withKeys(walk), "Walk: Q+E, then W+R {nothing} {");
+    rebinding->keyrebind(0);
+    choose("<Keyboard>/z");
+    EXPECT_EQ(tetrapod::ChallengeLabel::withKeys(walk), "Walk: Z+E, then W+R {nothing} {");
+    auto& r = *PlayerDataControl::playerdata.remapping;
+    r[0] = "";
+    r[2] = "{not json";
+    EXPECT_EQ(tetrapod::ChallengeLabel::withKeys("{LBF}{RFF}{Ability2}"), "QEH");
+    PlayerDataControl::playerdata.remapping.reset();
+    EXPECT_EQ(tetrapod::ChallengeLabel::withKeys("{LBB}"), "A");
 }

@@ -345,12 +345,12 @@ TEST_F(Course, OnlyTheShownLevelsPiecesCarryTheirLabels) {
         return obj ? obj->getComponent<tp::Text>()->text() : std::string("(no label ") + name + ")";
     };
     frames(2);
-    EXPECT_EQ(label("Level0CausewayLabel"), "Walk: q+e, then w+r");
+    EXPECT_EQ(label("Level0CausewayLabel"), "Walk: Q+E, then W+R");
     EXPECT_EQ(label("Level1CornerRightLabel"), "") << "level 1 is hidden; its corner lies in view all the same";
     lc->setnewLevel(1);
     frames(2);
     EXPECT_EQ(label("Level0CausewayLabel"), "");
-    EXPECT_EQ(label("Level1CornerRightLabel"), "Turn right: q+d, then w+f");
+    EXPECT_EQ(label("Level1CornerRightLabel"), "Turn right: Q+D, then W+F");
 }
 
 TEST_F(Course, UnknownLevelChangesNothing) {

@@ -18,7 +18,7 @@ LevelRow courseLevel0() {
         .name = "Level0",
         .pieces =
             {
-                slab("Causeway", {0, 0, 6}, {3.5f, 0.6f, 18}, stone, "Walk: q+e, then w+r"),
+                slab("Causeway", {0, 0, 6}, {3.5f, 0.6f, 18}, stone, "Walk: {LBF}+{RFF}, then {LFF}+{RBF}"),
                 startPad(arrow),
                 paint("EdgeLeft", {-1.62f, 0, 6}, {0.08f, 0, 18}, edge),
                 paint("EdgeRight", {1.62f, 0, 6}, {0.08f, 0, 18}, edge),

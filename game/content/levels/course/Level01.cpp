@@ -21,9 +21,9 @@ LevelRow courseLevel1() {
         .pieces =
             {
                 slab("PathFirst", {0, 0, 2}, {2.5f, 0.6f, 7}, tile),
-                slab("CornerRight", {0, 0, 6.75f}, {2.5f, 0.6f, 2.5f}, corner, "Turn right: q+d, then w+f"),
+                slab("CornerRight", {0, 0, 6.75f}, {2.5f, 0.6f, 2.5f}, corner, "Turn right: {LBF}+{RFB}, then {LFF}+{RBB}"),
                 slab("PathSecond", {3.125f, 0, 6.75f}, {3.75f, 0.6f, 2.5f}, tile),
-                slab("CornerLeft", {6.25f, 0, 6.75f}, {2.5f, 0.6f, 2.5f}, corner, "Turn left: a+e, then s+r"),
+                slab("CornerLeft", {6.25f, 0, 6.75f}, {2.5f, 0.6f, 2.5f}, corner, "Turn left: {LBB}+{RFF}, then {LFB}+{RBF}"),
                 slab("PathLast", {6.25f, 0, 11.25f}, {2.5f, 0.6f, 6.5f}, tile),
                 startPad(Color::hex(0x5B8FC9)),
                 paint("TurnArrowRight", {0.55f, 0, 6.75f}, {1.1f, 0, 0.14f}, arrow),
