@@ -183,6 +183,8 @@ void addChallengeLabels(tp::World& world, const std::vector<const LevelRow*>& co
             label->target = piece;
             label->canvas = canvas;
             label->label = p.label;
+            // Only the challenges ahead: far ones crowd together near the horizon.
+            label->range = 16;
         }
 }
 
