@@ -1,5 +1,5 @@
-// The Sandbox and the Showcase drawn at 1280 x 720 through the real window
-// and OpenGL (Mesa llvmpipe under Xvfb here), per quality level: quality 0
+// The Sandbox, the Showcase and the course drawn at 1280 x 720 through the
+// real window and OpenGL (Mesa llvmpipe under Xvfb here), per quality level: quality 0
 // (plain: one shadow tap, no highlights, contact darkening, rim light or edge
 // smoothing) is the baseline the fuller levels are measured against in the
 // same run. Run with
@@ -42,7 +42,8 @@ double cpuSeconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-const char* const kScenes[] = {"Sandbox", "Showcase"};
+// The course ("Levels") shows its first level.
+const char* const kScenes[] = {"Sandbox", "Showcase", "Levels"};
 
 void BM_Frame(benchmark::State& state) {
     Runtime& rt = runtime();
@@ -75,7 +76,7 @@ void BM_Frame(benchmark::State& state) {
     state.counters["filter"] = rs->stats().edgeFilter ? 1 : 0;
 }
 BENCHMARK(BM_Frame)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->ArgNames({"scene", "quality"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

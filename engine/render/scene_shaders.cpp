@@ -345,8 +345,9 @@ void main() {
 }
 )";
 
-// A small FXAA-style filter: finds luma edges from four diagonal taps and
-// blends along them with two more, leaving flat areas untouched.
+// A small FXAA-style filter: finds luma edges from the four diagonal
+// neighbours and blends along them, leaving flat areas untouched. The
+// neighbours are read as whole texels: a filtered read costs llvmpipe four.
 const char* kPostFs = R"(
 in vec2 vUv;
 uniform sampler2D uFrame;
@@ -354,11 +355,12 @@ uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 centre = texture(uFrame, vUv).rgb;
-    float nw = luma(texture(uFrame, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float ne = luma(texture(uFrame, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-    float sw = luma(texture(uFrame, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float se = luma(texture(uFrame, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec3 centre = texelFetch(uFrame, at, 0).rgb;
+    float nw = luma(texelFetch(uFrame, at + ivec2(-1, 1), 0).rgb);
+    float ne = luma(texelFetch(uFrame, at + ivec2(1, 1), 0).rgb);
+    float sw = luma(texelFetch(uFrame, at + ivec2(-1, -1), 0).rgb);
+    float se = luma(texelFetch(uFrame, at + ivec2(1, -1), 0).rgb);
     float m = luma(centre);
     float lo = min(m, min(min(nw, ne), min(sw, se)));
     float hi = max(m, max(max(nw, ne), max(sw, se)));
