@@ -1,6 +1,6 @@
-// The committed ramp scripts, run through the console in the Sandbox with the
-// real action set: the chair walks up the ramp onto its platform on the
-// forward keys of the diagonal pairs.
+// The committed climb scripts, run through the console in the Sandbox with
+// the real action set: the chair walks up the ramp onto its platform on the
+// forward keys of the diagonal pairs, or gets up onto the step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,3 +78,25 @@ TEST_P(Climb, UpTheRampOntoItsPlatform) {
 
 // The chair types with a ramp script (tests/scripts/gait/make_gait.py).
 INSTANTIATE_TEST_SUITE_P(RampClimbers, Climb, ::testing::Values(0, 1, 2, 4, 5, 6));
+
+class StepClimb : public ::testing::TestWithParam<int> {};
+
+TEST_P(StepClimb, UpOntoTheStep) {
+    TETRAPOD_SKIP_UNDER_EMULATION("the climb scripts are timed against the x86-64 simulation");
+    const int type = GetParam();
+    const tetrapod::LevelPiece& step = piece("Step");
+    const tp::Vec3 lo = step.position - step.size * 0.5f, hi = step.position + step.size * 0.5f;
+    Feet f = runClimb("step_" + std::to_string(type) + ".console");
+    std::printf("chair type %d onto the step: feet x %.2f..%.2f z %.2f..%.2f, lowest %.3f m (step top %.2f m)\n", type,
+                f.min.x, f.max.x, f.min.z, f.max.z, f.min.y, hi.y);
+    EXPECT_EQ(f.failedLines, 0);
+    EXPECT_GT(f.min.x, lo.x);
+    EXPECT_LT(f.max.x, hi.x);
+    EXPECT_GT(f.min.z, lo.z) << "every foot past the step's near face";
+    EXPECT_LT(f.max.z, hi.z) << "and short of its far edge";
+    EXPECT_GT(f.min.y, hi.y - 0.03f) << "standing on the step";
+    EXPECT_GT(f.upright, 0.8f);
+}
+
+// The chair types with a step script (tests/scripts/gait/make_gait.py).
+INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(7));
