@@ -73,6 +73,28 @@ void BM_RenderMusicTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMusicTrack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Preparing a track to stream: the one pass that finds its level and tail.
+void BM_PrepareMusicStream(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(tetrapod::MusicComposer::stream(int(state.range(0))));
+}
+BENCHMARK(BM_PrepareMusicStream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Playing a streamed track: how many times faster than real time the feeder
+// renders it (the "x_realtime" counter), read through a cursor as a voice reads it.
+void BM_StreamMusicTrack(benchmark::State& state) {
+    tp::ClipPtr clip = tetrapod::MusicComposer::stream(int(state.range(0)));
+    std::vector<float> out(clip->frames());
+    double music = 0;
+    for (auto _ : state) {
+        auto cursor = clip->openStream(0);
+        if (!cursor->read(0, out.size(), out.data())) state.SkipWithError("the stream stalled");
+        benchmark::DoNotOptimize(out.data());
+        music += clip->length();
+    }
+    state.counters["x_realtime"] = benchmark::Counter(music, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StreamMusicTrack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // Ten seconds of one pad note: the synthesiser's inner loop.
 void BM_SynthPadNote(benchmark::State& state) {
     std::vector<float> out(size_t(11 * 44100));

@@ -32,6 +32,28 @@ std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::string name, std::v
     return std::make_shared<const AudioClip>(std::move(name), std::move(samples), channels, sampleRate);
 }
 
+std::shared_ptr<const AudioClip> AudioClip::streamed(std::string name, int channels, int sampleRate, size_t frames,
+                                                     StreamFactory make, std::string* error) {
+    if (channels != 1 && channels != 2)
+        return fail(error, "clip '" + name + "': " + std::to_string(channels) + " channels (1 or 2 supported)");
+    if (sampleRate != 48000 && sampleRate != 44100)
+        return fail(error, "clip '" + name + "': sample rate " + std::to_string(sampleRate) +
+                               " (48000 or 44100 supported)");
+    if (frames == 0 || !make) return fail(error, "clip '" + name + "': a stream needs frames and a producer");
+    auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<float>(), channels, sampleRate);
+    clip->make_ = std::move(make);
+    clip->streamFrames_ = frames;
+    return clip;
+}
+
+std::unique_ptr<StreamCursor> AudioClip::openStream(uint64_t startFrame) const {
+    if (!make_) return nullptr;
+    auto producer = make_();
+    if (!producer) return nullptr;
+    return std::make_unique<StreamCursor>(std::move(producer), channels_, streamFrames_, startFrame,
+                                          size_t(kAheadSeconds * sampleRate_));
+}
+
 std::shared_ptr<const AudioClip> AudioClip::decodeOgg(std::string name, std::string_view bytes, std::string* error) {
     if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max()))
         return fail(error, "clip '" + name + "': no Ogg Vorbis data");

@@ -126,7 +126,11 @@ std::vector<float> AudioSystem::renderOffline(double seconds) {
     if (device_ || !(seconds > 0)) return {};
     int frames = int(std::lround(seconds * Mixer::kOutputRate));
     std::vector<float> out(size_t(frames) * 2);
+    // Offline there is no deadline: streamed sounds are waited for, so the
+    // result is what a device would have played.
+    mixer_.setWaitForStreams(true);
     mixer_.mix(out.data(), frames);
+    mixer_.setWaitForStreams(false);
     return out;
 }
 

@@ -54,6 +54,8 @@ VoiceId Mixer::start(ClipPtr clip, const VoiceParams& p, double startSeconds) {
         if (v.loop) v.pos = 0;
         else v.state = State::Ended;
     }
+    v.lap = 0;
+    v.stream = v.state == State::Playing ? v.clip->openStream(uint64_t(v.pos)) : nullptr;
     return {slot, v.generation};
 }
 
@@ -78,6 +80,13 @@ void Mixer::seek(VoiceId id, double seconds) {
         if (v->loop) v->pos = 0;
         else v->state = State::Ended;
     }
+    if (v->state == State::Playing) seekStream(*v);
+}
+
+void Mixer::seekStream(Voice& v) {
+    if (!v.stream) return;
+    v.lap = 0;
+    v.stream->seek(uint64_t(v.pos));
 }
 
 bool Mixer::active(VoiceId id) const {
@@ -99,6 +108,7 @@ bool Mixer::step(Voice& v, double frames) {
         v.state = State::Ended;
         return false;
     }
+    v.lap += uint64_t(v.pos / len);
     v.pos = std::fmod(v.pos, len);
     return true;
 }
@@ -109,6 +119,58 @@ void Mixer::advance(int64_t frames) {
         if (v.state == State::Playing && !v.paused) step(v, double(frames));
 }
 
+void Mixer::mixMemory(Voice& v, float* acc, int n) {
+    const AudioClip& c = *v.clip;
+    const float* s = c.samples().data();
+    const size_t len = c.frames();
+    const bool stereo = c.channels() == 2;
+    const float g = v.volume;
+    for (int i = 0; i < n; ++i) {
+        size_t i0 = size_t(v.pos);
+        float t = float(v.pos - double(i0));
+        size_t i1 = i0 + 1;
+        if (i1 >= len) i1 = v.loop ? 0 : i0;  // last frame holds rather than reading past the end
+        float l, r;
+        if (stereo) {
+            l = s[i0 * 2] + (s[i1 * 2] - s[i0 * 2]) * t;
+            r = s[i0 * 2 + 1] + (s[i1 * 2 + 1] - s[i0 * 2 + 1]) * t;
+        } else {
+            l = r = s[i0] + (s[i1] - s[i0]) * t;
+        }
+        acc[i * 2] += l * g;
+        acc[i * 2 + 1] += r * g;
+        if (!step(v, 1.0)) break;
+    }
+}
+
+void Mixer::mixStream(Voice& v, float* acc, int n) const {
+    StreamCursor& cur = *v.stream;
+    const uint64_t len = v.clip->frames();
+    const bool stereo = v.clip->channels() == 2;
+    const float g = v.volume;
+    for (int i = 0; i < n; ++i) {
+        size_t i0 = size_t(v.pos);
+        float t = float(v.pos - double(i0));
+        uint64_t a0 = v.lap * len + i0;
+        uint64_t a1 = i0 + 1 < len ? a0 + 1 : (v.loop ? (v.lap + 1) * len : a0);
+        // Not rendered yet: the voice waits for it (offline, the mix does).
+        if (!cur.want(a0, a1) && !(waitForStreams_ && cur.await(a0, a1, std::chrono::seconds(10)))) break;
+        const float* f0 = cur.frame(a0);
+        const float* f1 = cur.frame(a1);
+        float l, r;
+        if (stereo) {
+            l = f0[0] + (f1[0] - f0[0]) * t;
+            r = f0[1] + (f1[1] - f0[1]) * t;
+        } else {
+            l = r = f0[0] + (f1[0] - f0[0]) * t;
+        }
+        acc[i * 2] += l * g;
+        acc[i * 2 + 1] += r * g;
+        if (!step(v, 1.0)) break;
+    }
+    cur.release(v.lap * len + uint64_t(v.pos));
+}
+
 void Mixer::mix(float* out, int frames) {
     float acc[kChunk * 2];
     while (frames > 0) {
@@ -116,27 +178,8 @@ void Mixer::mix(float* out, int frames) {
         std::fill(acc, acc + n * 2, 0.0f);
         for (Voice& v : voices_) {
             if (v.state != State::Playing || v.paused) continue;
-            const AudioClip& c = *v.clip;
-            const float* s = c.samples().data();
-            const size_t len = c.frames();
-            const bool stereo = c.channels() == 2;
-            const float g = v.volume;
-            for (int i = 0; i < n; ++i) {
-                size_t i0 = size_t(v.pos);
-                float t = float(v.pos - double(i0));
-                size_t i1 = i0 + 1;
-                if (i1 >= len) i1 = v.loop ? 0 : i0;  // last frame holds rather than reading past the end
-                float l, r;
-                if (stereo) {
-                    l = s[i0 * 2] + (s[i1 * 2] - s[i0 * 2]) * t;
-                    r = s[i0 * 2 + 1] + (s[i1 * 2 + 1] - s[i0 * 2 + 1]) * t;
-                } else {
-                    l = r = s[i0] + (s[i1] - s[i0]) * t;
-                }
-                acc[i * 2] += l * g;
-                acc[i * 2 + 1] += r * g;
-                if (!step(v, 1.0)) break;
-            }
+            if (v.stream) mixStream(v, acc, n);
+            else mixMemory(v, acc, n);
         }
         const float m = muted_ ? 0.0f : master_;
         for (int i = 0; i < n; ++i) {
@@ -159,6 +202,7 @@ void Mixer::collect() {
     for (Voice& v : voices_)
         if (v.state == State::Ended) {
             v.clip.reset();
+            v.stream.reset();
             v.state = State::Free;
         }
 }

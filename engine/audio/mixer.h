@@ -1,8 +1,10 @@
 #pragma once
 // The software mixer: a fixed pool of voices, each playing one clip with its
 // own volume, pitch (linear resampling) and loop flag, summed into stereo float
-// output at 48 kHz with a master volume and a peak limiter. Not thread-safe by
-// itself: the audio system serialises access (the device's lock).
+// output at 48 kHz with a master volume and a peak limiter. A voice of a
+// streamed clip reads its own cursor and waits (silent, not advancing) while
+// the frames it needs are not rendered yet. Not thread-safe by itself: the
+// audio system serialises access (the device's lock).
 
 #include <array>
 #include <cstdint>
@@ -51,6 +53,10 @@ public:
     // so clip memory is never released on the audio thread).
     void collect();
 
+    // Offline mixing (no device) waits for a streamed voice's frames instead
+    // of leaving it silent until they are rendered.
+    void setWaitForStreams(bool w) { waitForStreams_ = w; }
+
     void setMasterVolume(float v);
     float masterVolume() const { return master_; }
     void setMuted(bool m) { muted_ = m; }
@@ -61,7 +67,9 @@ private:
     enum class State : uint8_t { Free, Playing, Ended };
     struct Voice {
         ClipPtr clip;
-        double pos = 0;   // in clip frames
+        std::unique_ptr<StreamCursor> stream;  // streamed clips only
+        uint64_t lap = 0;  // passes through a looping streamed clip so far
+        double pos = 0;    // in clip frames
         double step = 1;  // clip frames per output frame
         float volume = 1;
         bool loop = false;
@@ -75,11 +83,16 @@ private:
     static void applyParams(Voice& v, const VoiceParams& p);
     // Moves the voice on by `frames`; returns false when it ended.
     static bool step(Voice& v, double frames);
+    static void mixMemory(Voice& v, float* acc, int n);
+    void mixStream(Voice& v, float* acc, int n) const;
+    // Points a voice's stream at its position.
+    static void seekStream(Voice& v);
 
     std::array<Voice, kMaxVoices> voices_{};
     uint64_t serial_ = 0;
     float master_ = 1;
     bool muted_ = false;
+    bool waitForStreams_ = false;
     float limiterGain_ = 1;
 };
 

@@ -184,7 +184,8 @@ std::vector<tp::ClipPtr> GameClips::effects() {
 int GameClips::musicTrackCount() { return MusicComposer::trackCount(); }
 
 namespace {
-// Rendered music by track; a track may be rendered here or handed in.
+// Prepared music by track (streamed clips: their samples are made while they
+// play); a track may be prepared here or handed in.
 std::mutex musicMutex;
 std::map<int, tp::ClipPtr>& musicCache() {
     static std::map<int, tp::ClipPtr> cache;
@@ -207,14 +208,14 @@ void GameClips::keepMusicTrack(int index, tp::ClipPtr clip) {
 tp::ClipPtr GameClips::musicTrack(int index) {
     if (index < 0 || index >= musicTrackCount()) return nullptr;
     if (tp::ClipPtr done = renderedMusicTrack(index)) return done;
-    // Rendered outside the lock; two threads asking at once render it twice
+    // Prepared outside the lock; two threads asking at once prepare it twice
     // and keep the first.
-    keepMusicTrack(index, MusicComposer::render(index));
+    keepMusicTrack(index, MusicComposer::stream(index));
     return renderedMusicTrack(index);
 }
 
 std::vector<tp::ClipPtr> GameClips::musicTracks() {
-    // The tracks are independent: render the missing ones side by side.
+    // The tracks are independent: prepare the missing ones side by side.
     std::vector<std::future<tp::ClipPtr>> jobs;
     for (int i = 0; i < musicTrackCount(); ++i)
         jobs.push_back(std::async(std::launch::async, [i] { return musicTrack(i); }));

@@ -21,7 +21,8 @@ public:
     static tp::ClipPtr legKnock() { return get("knock"); }
     static tp::ClipPtr stoneKnock() { return get("stone knock"); }
 
-    // Music: each track is 60 to 120 seconds and ends so that it loops.
+    // Music: each track is 60 to 120 seconds and ends so that it loops. The
+    // clips are streamed: each voice renders its track while it plays.
     static int musicTrackCount();
     // Null for an index out of range.
     static tp::ClipPtr musicTrack(int index);

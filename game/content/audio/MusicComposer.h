@@ -1,7 +1,7 @@
 #pragma once
-// Composes and renders the game's background music: each track has its own
-// key, tempo and mood, with melody, bass, chords and drums, laid out in
-// sections that return to the opening so the track loops. Deterministic.
+// The game's background music as clips: each track composed (MusicScore) and
+// either rendered whole into memory or prepared as a stream that renders
+// while it plays (MusicStream). Both give the same samples.
 
 #include <atomic>
 #include <string>
@@ -15,9 +15,13 @@ public:
     static int trackCount();
     // The clip name of track `index` ("" when out of range).
     static std::string trackName(int index);
-    // Renders track `index` (mono, 44.1 kHz); null when out of range, or when
-    // `cancel` is set while it renders (checked once a bar).
+    // Renders track `index` whole (mono, 44.1 kHz, tens of megabytes); null
+    // when out of range, or when `cancel` is set while it renders (checked
+    // once a bar).
     static tp::ClipPtr render(int index, const std::atomic<bool>* cancel = nullptr);
+    // Track `index` as a streamed clip, after one pass that finds its level
+    // and tail (a few megabytes at most while it runs); null as for render.
+    static tp::ClipPtr stream(int index, const std::atomic<bool>* cancel = nullptr);
 };
 
 }  // namespace tetrapod

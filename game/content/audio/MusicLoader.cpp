@@ -19,8 +19,8 @@ void MusicLoader::start() {
         if (!bgm->BGMs[i]) waiting_.push_back(int(i));
     if (waiting_.empty()) return;
     // One track at a time on one thread, the one the player will start with
-    // first: rendering side by side would hold every track's working buffers
-    // at once, hundreds of megabytes, for music that plays one track at a time.
+    // first: music plays one track at a time, so nothing is gained by
+    // preparing them side by side.
     std::vector<int> order = waiting_;
     auto wanted = std::find(order.begin(), order.end(), bgm->nextmusic);
     if (wanted != order.end()) std::rotate(order.begin(), wanted, wanted + 1);
@@ -28,7 +28,7 @@ void MusicLoader::start() {
     threads_.emplace_back([shared, order] {
         for (int i : order) {
             if (shared->cancel) return;
-            tp::ClipPtr clip = MusicComposer::render(i, &shared->cancel);
+            tp::ClipPtr clip = MusicComposer::stream(i, &shared->cancel);
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->done[size_t(i)] = std::move(clip);
         }

@@ -1,9 +1,11 @@
 #pragma once
-// Renders the music tracks the process does not have yet on a background
-// thread, one after another, so that no scene waits for them: each finished track goes into
-// the music player's BGMs on the main thread (in `update`) and starts at once
-// if the player is waiting for it. Destroying the loader (its world ending)
-// stops the renders within a bar and joins them.
+// Prepares the music tracks the process does not have yet on a background
+// thread, one after another, so that no scene waits for them: each track is a
+// streamed clip (rendered while it plays) once one pass has found its level
+// and tail. Each finished track goes into the music player's BGMs on the main
+// thread (in `update`) and starts at once if the player is waiting for it.
+// Destroying the loader (its world ending) stops the passes within a few
+// thousand samples and joins them.
 
 #include <atomic>
 #include <memory>

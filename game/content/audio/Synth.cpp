@@ -29,8 +29,11 @@ inline float decayStep(double k, double rate) { return float(std::exp(-k / rate)
 
 inline size_t toIndex(double seconds, double rate) { return seconds <= 0 ? 0 : size_t(seconds * rate); }
 
-void ensure(std::vector<float>& out, size_t end) {
+// The samples [begin, begin + len) of a buffer that starts at sample `origin`, grown to hold them.
+float* span(std::vector<float>& out, size_t origin, size_t begin, size_t len) {
+    size_t end = begin + len - origin;
     if (out.size() < end) out.resize(end, 0.0f);
+    return out.data() + (begin - origin);
 }
 }  // namespace
 
@@ -123,8 +126,8 @@ void fadeEdges(std::vector<float>& buf, double rate, double inSeconds, double ou
     for (size_t i = 0; i < fo; ++i) buf[n - 1 - i] *= float(i) / float(fo);
 }
 
-void addNote(std::vector<float>& out, double rate, Instrument ins, double start, double hold, double midi,
-             float gain) {
+void addNote(std::vector<float>& out, size_t origin, double rate, Instrument ins, double start, double hold,
+             double midi, float gain) {
     const double hz = noteHz(midi);
     double release = 0.1;
     switch (ins) {
@@ -137,8 +140,7 @@ void addNote(std::vector<float>& out, double rate, Instrument ins, double start,
     }
     const size_t begin = toIndex(start, rate);
     const size_t len = toIndex(hold + release, rate);
-    ensure(out, begin + len);
-    float* o = out.data() + begin;
+    float* o = span(out, origin, begin, len);
     Svf f(rate);
     switch (ins) {
     case Instrument::Lead: {
@@ -170,7 +172,7 @@ void addNote(std::vector<float>& out, double rate, Instrument ins, double start,
         }
         break;
     }
-    case Instrument::Pad: addPadChord(out, rate, start, hold, &midi, 1, gain); break;
+    case Instrument::Pad: addPadChord(out, origin, rate, start, hold, &midi, 1, gain); break;
     case Instrument::Bass: {
         Osc a(Wave::Square, rate), sub(Wave::Sine, rate);
         float cut = 1;
@@ -224,15 +226,14 @@ void addNote(std::vector<float>& out, double rate, Instrument ins, double start,
     }
 }
 
-void addPadChord(std::vector<float>& out, double rate, double start, double hold, const double* midi, int count,
-                 float gain) {
+void addPadChord(std::vector<float>& out, size_t origin, double rate, double start, double hold, const double* midi,
+                 int count, float gain) {
     constexpr int kMax = 6;
     count = std::min(count, kMax);
     const double release = 0.8;
     const size_t begin = toIndex(start, rate);
     const size_t len = toIndex(hold + release, rate);
-    ensure(out, begin + len);
-    float* o = out.data() + begin;
+    float* o = span(out, origin, begin, len);
     const double up = std::pow(2.0, 7.0 / 1200.0), down = 1.0 / up;
     std::vector<Osc> osc;
     double hz[kMax];
@@ -257,12 +258,11 @@ void addPadChord(std::vector<float>& out, double rate, double start, double hold
     }
 }
 
-void addDrum(std::vector<float>& out, double rate, Drum d, double start, float gain, uint32_t seed) {
+void addDrum(std::vector<float>& out, size_t origin, double rate, Drum d, double start, float gain, uint32_t seed) {
     const double lenSec[] = {0.45, 0.25, 0.07, 0.32, 0.3};
     const size_t begin = toIndex(start, rate);
     const size_t len = toIndex(lenSec[int(d)], rate);
-    ensure(out, begin + len);
-    float* o = out.data() + begin;
+    float* o = span(out, origin, begin, len);
     Noise n(seed * 2654435761u + 17u);
     Svf f(rate);
     switch (d) {

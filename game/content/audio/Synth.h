@@ -150,19 +150,36 @@ void normalize(std::vector<float>& buf, float peak);
 void fadeEdges(std::vector<float>& buf, double rate, double inSeconds, double outSeconds);
 
 // Note instruments: each adds one note at `start` seconds, `hold` seconds long
-// (plus its release), at `gain`, into `out`.
+// (plus its release), at `gain`, into `out`, growing it as needed. In the
+// forms with an `origin`, out[0] is sample `origin` of the piece (a window of
+// it): the note must not start before it.
 enum class Instrument { Lead, Pluck, Pad, Bass, Bell, Brass };
-void addNote(std::vector<float>& out, double rate, Instrument ins, double start, double hold, double midi,
-             float gain);
+void addNote(std::vector<float>& out, size_t origin, double rate, Instrument ins, double start, double hold,
+             double midi, float gain);
+inline void addNote(std::vector<float>& out, double rate, Instrument ins, double start, double hold, double midi,
+                    float gain) {
+    addNote(out, 0, rate, ins, start, hold, midi, gain);
+}
 
 // A pad chord: the notes share one envelope and one filter (cheaper than
 // separate pad notes, and the same sound since the filter is linear).
-void addPadChord(std::vector<float>& out, double rate, double start, double hold, const double* midi, int count,
-                 float gain);
+void addPadChord(std::vector<float>& out, size_t origin, double rate, double start, double hold, const double* midi,
+                 int count, float gain);
+inline void addPadChord(std::vector<float>& out, double rate, double start, double hold, const double* midi,
+                        int count, float gain) {
+    addPadChord(out, 0, rate, start, hold, midi, count, gain);
+}
 
 // Drum hits.
 enum class Drum { Kick, Snare, Hat, OpenHat, Clap };
-void addDrum(std::vector<float>& out, double rate, Drum d, double start, float gain, uint32_t seed = 1);
+void addDrum(std::vector<float>& out, size_t origin, double rate, Drum d, double start, float gain,
+             uint32_t seed = 1);
+inline void addDrum(std::vector<float>& out, double rate, Drum d, double start, float gain, uint32_t seed = 1) {
+    addDrum(out, 0, rate, d, start, gain, seed);
+}
+
+// Sample index of a time in seconds (0 for times before the start).
+inline size_t sampleAt(double seconds, double rate) { return seconds <= 0 ? 0 : size_t(seconds * rate); }
 
 inline Svf::Out Svf::process(float x) {
     float v3 = x - ic2_;

@@ -40,6 +40,14 @@ double rms(const tp::AudioClip& c, double from, double to) {
     return b > a ? std::sqrt(sum / double(b - a)) : 0;
 }
 
+// A streamed clip's samples, read through a cursor as a voice would, as a clip in memory.
+tp::ClipPtr inMemory(const tp::ClipPtr& c) {
+    if (!c->streamed()) return c;
+    std::vector<float> s(c->frames() * size_t(c->channels()));
+    if (!c->openStream(0)->read(0, c->frames(), s.data())) return nullptr;
+    return tp::AudioClip::fromSamples(c->name(), std::move(s), c->channels(), c->sampleRate());
+}
+
 float peak(const tp::AudioClip& c) {
     float p = 0;
     for (float s : c.samples()) p = std::max(p, std::fabs(s));
@@ -91,14 +99,20 @@ TEST(GameClipsTest, EffectsSoundLikeWhatTheyMean) {
 
 TEST(GameClipsTest, MusicTracksAreLongAudibleUnclippedLoopableAndDistinct) {
     TETRAPOD_SKIP_UNDER_EMULATION("synthesising the music tracks takes many minutes in qemu-user");
-    auto tracks = GameClips::musicTracks();
-    ASSERT_GE(tracks.size(), 3u);
+    auto kept = GameClips::musicTracks();
+    ASSERT_GE(kept.size(), 3u);
     EXPECT_EQ(GameClips::musicTrack(-1), nullptr);
-    EXPECT_EQ(GameClips::musicTrack(int(tracks.size())), nullptr);
+    EXPECT_EQ(GameClips::musicTrack(int(kept.size())), nullptr);
+    std::vector<tp::ClipPtr> tracks;
+    for (size_t t = 0; t < kept.size(); ++t) {
+        EXPECT_EQ(GameClips::musicTrack(int(t)), kept[t]);
+        EXPECT_TRUE(kept[t]->streamed()) << "the process keeps no track whole";
+        tracks.push_back(inMemory(kept[t]));
+        ASSERT_NE(tracks.back(), nullptr);
+    }
     for (size_t t = 0; t < tracks.size(); ++t) {
         const auto& c = *tracks[t];
         SCOPED_TRACE(c.name());
-        EXPECT_EQ(GameClips::musicTrack(int(t)), tracks[t]);
         EXPECT_GE(c.length(), 60.0f);
         EXPECT_LE(c.length(), 120.0f);
         EXPECT_LT(peak(c), 0.95f);
