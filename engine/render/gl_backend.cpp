@@ -120,6 +120,7 @@ bool GlRenderBackend::init(std::string* error) {
                      sceneFragmentShader(std::clamp(QualitySettings::level(), 0, 3), 0), error) ||
         !makeProgram(sky_, skyVertexShader(), skyFragmentShader(), error) ||
         !makeProgram(post_, postVertexShader(), postFragmentShader(), error) ||
+        !makeProgram(edgeMark_, postVertexShader(), edgeMarkFragmentShader(), error) ||
         !makeProgram(shadow_, shadowVertexShader(), shadowFragmentShader(), error) ||
         !makeProgram(lines_, lineVertexShader(), lineFragmentShader(), error) ||
         !makeProgram(ui_, uiVertexShader(), uiFragmentShader(), error))
@@ -178,7 +179,7 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& level : scenePrograms_)
         for (Program& p : level)
             if (p.id) gl::DeleteProgram(p.id);
-    for (Program* p : {&sky_, &post_, &shadow_, &lines_, &ui_})
+    for (Program* p : {&sky_, &post_, &edgeMark_, &shadow_, &lines_, &ui_})
         if (p->id) gl::DeleteProgram(p->id);
 }
 
@@ -196,10 +197,10 @@ void GlRenderBackend::releaseSceneResources() {
 void GlRenderBackend::releaseTargets() {
     unsigned fbos[] = {sceneFbo_, resolveFbo_};
     gl::DeleteFramebuffers(2, fbos);
-    unsigned rbs[] = {sceneColor_, sceneDepth_, resolveColor_};
-    gl::DeleteRenderbuffers(3, rbs);
+    unsigned rbs[] = {sceneColor_, sceneDepth_, resolveColor_, resolveDepth_};
+    gl::DeleteRenderbuffers(4, rbs);
     if (sceneTex_) gl::DeleteTextures(1, &sceneTex_);
-    sceneFbo_ = resolveFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = sceneTex_ = 0;
+    sceneFbo_ = resolveFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = resolveDepth_ = sceneTex_ = 0;
     samples_ = -1;
     filtered_ = false;
     haveFrame_ = false;
@@ -245,6 +246,14 @@ void GlRenderBackend::ensureTargets(int w, int h, int samples, bool filtered) {
         gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, w, h);
         gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
         gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        if (filtered) {
+            gl::GenRenderbuffers(1, &resolveDepth_);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_DEPTH_COMPONENT24, w, h);
+            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+        }
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::error("renderer: the resolve framebuffer is incomplete");
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -577,17 +586,31 @@ void GlRenderBackend::drawSky(const RenderQueue& q, RenderStats& stats) {
 }
 
 void GlRenderBackend::drawEdgeFilter(int w, int h, RenderStats& stats) {
-    gl::Disable(GL_DEPTH_TEST);
+    // Copy the frame, marking edges with depth 0 and the rest with 1; then
+    // blend at depth 0.5 where the mark is below it. llvmpipe tests depth
+    // before shading and skips blocks that fail whole, so the blend's
+    // filtered reads are paid only around edges.
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
-    gl::UseProgram(post_.id);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::DepthFunc(GL_ALWAYS);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, sceneTex_);
+    gl::BindVertexArray(emptyVao_);
+    gl::UseProgram(edgeMark_.id);
+    gl::Uniform1i(edgeMark_.loc("uFrame"), 0);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::DepthMask(GL_FALSE);
+    gl::DepthFunc(GL_GREATER);
+    gl::UseProgram(post_.id);
     gl::Uniform1i(post_.loc("uFrame"), 0);
     gl::Uniform2f(post_.loc("uTexel"), 1.0f / float(w), 1.0f / float(h));
-    gl::BindVertexArray(emptyVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
+    stats.drawCalls += 2;
+    gl::DepthFunc(GL_LESS);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_DEPTH_TEST);
 }
 
 void GlRenderBackend::drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats) {

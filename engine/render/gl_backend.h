@@ -76,7 +76,7 @@ private:
     uint64_t frame_ = 0;
     static constexpr int kPatternKinds = 5;  // MaterialPattern::None .. Stripes
     Program scenePrograms_[4][kPatternKinds];  // by quality level and pattern, made when first used
-    Program sky_, post_, shadow_, lines_, ui_;
+    Program sky_, post_, edgeMark_, shadow_, lines_, ui_;
     unsigned emptyVao_ = 0;  // full-screen passes make their vertices from gl_VertexID
     // This frame's shadow cascades (near, far) and their texels' world size.
     Mat4 cascades_[2];
@@ -90,7 +90,7 @@ private:
     // Scene target (multisampled when samples_ > 0, a texture the edge filter
     // reads when filtered_) and the single-sampled final frame offscreen.
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, sceneTex_ = 0;
-    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;  // depth: the edge filter's marks
     int targetW_ = 0, targetH_ = 0, samples_ = -1, maxSamples_ = 0;
     bool filtered_ = false;
     unsigned readFbo_ = 0;  // holds the last offscreen frame

@@ -348,23 +348,42 @@ void main() {
 // A small FXAA-style filter: finds luma edges from the four diagonal
 // neighbours and blends along them, leaving flat areas untouched. The
 // neighbours are read as whole texels: a filtered read costs llvmpipe four.
-const char* kPostFs = R"(
-in vec2 vUv;
+// It runs in two passes: the first copies the frame and marks its edges in
+// the depth buffer, the second blends only there, and the depth test skips
+// it over the flat blocks that make up most of the screen.
+const char* kEdgeFind = R"(
 uniform sampler2D uFrame;
-uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
+vec3 centre;
+float nw, ne, sw, se, lo, hi;
+bool findEdge() {
     ivec2 at = ivec2(gl_FragCoord.xy);
-    vec3 centre = texelFetch(uFrame, at, 0).rgb;
-    float nw = luma(texelFetch(uFrame, at + ivec2(-1, 1), 0).rgb);
-    float ne = luma(texelFetch(uFrame, at + ivec2(1, 1), 0).rgb);
-    float sw = luma(texelFetch(uFrame, at + ivec2(-1, -1), 0).rgb);
-    float se = luma(texelFetch(uFrame, at + ivec2(1, -1), 0).rgb);
+    centre = texelFetch(uFrame, at, 0).rgb;
+    nw = luma(texelFetch(uFrame, at + ivec2(-1, 1), 0).rgb);
+    ne = luma(texelFetch(uFrame, at + ivec2(1, 1), 0).rgb);
+    sw = luma(texelFetch(uFrame, at + ivec2(-1, -1), 0).rgb);
+    se = luma(texelFetch(uFrame, at + ivec2(1, -1), 0).rgb);
     float m = luma(centre);
-    float lo = min(m, min(min(nw, ne), min(sw, se)));
-    float hi = max(m, max(max(nw, ne), max(sw, se)));
-    if (hi - lo < max(0.05, hi * 0.125)) {
+    lo = min(m, min(min(nw, ne), min(sw, se)));
+    hi = max(m, max(max(nw, ne), max(sw, se)));
+    return hi - lo >= max(0.05, hi * 0.125);
+}
+)";
+
+const char* kEdgeMarkFs = R"(
+void main() {
+    bool edge = findEdge();
+    fragColor = vec4(centre, 1.0);
+    gl_FragDepth = edge ? 0.0 : 1.0;
+}
+)";
+
+const char* kPostFs = R"(
+in vec2 vUv;
+uniform vec2 uTexel;
+void main() {
+    if (!findEdge()) {
         fragColor = vec4(centre, 1.0);
         return;
     }
@@ -408,6 +427,7 @@ std::string lineFragmentShader() { return kLineFs; }
 std::string uiVertexShader() { return kUiVs; }
 std::string uiFragmentShader() { return kUiFs; }
 std::string postVertexShader() { return kPostVs; }
-std::string postFragmentShader() { return kPostFs; }
+std::string postFragmentShader() { return std::string(kEdgeFind) + kPostFs; }
+std::string edgeMarkFragmentShader() { return std::string(kEdgeFind) + kEdgeMarkFs; }
 
 }  // namespace tp

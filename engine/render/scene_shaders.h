@@ -44,8 +44,11 @@ std::string lineVertexShader();
 std::string lineFragmentShader();
 std::string uiVertexShader();
 std::string uiFragmentShader();
-// Edge smoothing over a resolved frame (quality levels without multisampling).
+// Edge smoothing over a resolved frame (quality levels without multisampling):
+// the marking pass copies the frame and writes depth 0 at edges, 1 elsewhere;
+// the filter pass, drawn at depth 0.5 with the test "greater", blends edges.
 std::string postVertexShader();
 std::string postFragmentShader();
+std::string edgeMarkFragmentShader();
 
 }  // namespace tp

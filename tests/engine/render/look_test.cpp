@@ -68,6 +68,31 @@ void buildYard(World& w) {
     cam->addComponent<Camera>();
 }
 
+// A white card turned 30 degrees in front of a black wall, both unlit and
+// out of the fog: every level draws the same two colours, and only edge
+// smoothing puts anything between them.
+void buildCard(World& w) {
+    RenderSettings& rs = RenderSettings::of(w);
+    rs.fogStart = 500;
+    rs.fogEnd = 600;
+    auto unlit = [&](const char* name, Vec3 at, Vec3 size, float roll, Color c) {
+        GameObject* o = w.createObject(name);
+        o->transform().setPosition(at);
+        o->transform().setRotation(Quat::euler(0, 0, roll));
+        o->transform().setLocalScale(size);
+        Material m{.name = name, .color = c};
+        m.unlit = true;
+        o->addComponent<MeshRenderer>(Primitive::Box, m)->castShadows = false;
+    };
+    unlit("Wall", {0, 0, 12}, {60, 60, 1}, 0, Color(0, 0, 0));
+    unlit("Card", {0, 0, 6}, {2, 2, 0.1f}, 30, Color(1, 1, 1));
+    GameObject* cam = w.createObject("Cam");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({0, 0, 0});
+    cam->transform().lookAt({0, 0, 10});
+    cam->addComponent<Camera>();
+}
+
 struct Frame {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
@@ -91,6 +116,7 @@ public:
         rt_ = std::make_unique<Runtime>(o);
         unsetenv("TETRAPOD_GL");
         rt_->world().registerScene("LookYard", buildYard);
+        rt_->world().registerScene("LookCard", buildCard);
         rs_ = rt_->world().system<RenderSystem>();
         logId_ = Log::addListener([this](LogLevel l, std::string_view text) {
             if (l == LogLevel::Error && text.find("renderer") != std::string_view::npos) errors.emplace_back(text);
@@ -99,9 +125,9 @@ public:
     ~Look() { Log::removeListener(logId_); }
     bool drawing() const { return rs_ && rs_->hasDisplay(); }
     const char* backend() const { return rs_->backendName(); }
-    Frame frame(int quality) {
+    Frame frame(int quality, const char* scene = "LookYard") {
         QualitySettings::setLevel(quality);
-        rt_->world().loadSceneNow("LookYard");
+        rt_->world().loadSceneNow(scene);
         for (int i = 0; i < 3; ++i) rt_->runOneFrame();
         Frame f;
         std::string err;
@@ -154,6 +180,46 @@ TEST(RenderLook, AnEsContextDrawsTheSameYardWithoutAGlError) {
     if (!look.drawing()) GTEST_SKIP() << "no OpenGL ES context available";
     ASSERT_STREQ(look.backend(), "opengl-es");
     for (int q = 0; q <= 3; ++q) expectTheYardLooksRight(look, look.frame(q), "ES, quality " + std::to_string(q));
+    EXPECT_TRUE(look.errors.empty()) << look.errors.front();
+    QualitySettings::setLevel(2);
+}
+
+// Pixels of a frame between black and white (not within 8 steps of either),
+// and whether any lies away from the card's edges.
+struct Greys {
+    int count = 0;
+    bool offEdge = false;
+};
+Greys greysOf(const Frame& f) {
+    Greys g;
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const uint8_t* p = &f.px[(size_t(y) * size_t(f.w) + size_t(x)) * 4];
+            if (p[0] <= 8 || p[0] >= 247) continue;
+            ++g.count;
+            // A grey pixel must have both colours within the filter's reach (its
+            // blend reads up to about three pixels along the edge's normal).
+            bool dark = false, light = false;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    int xx = std::clamp(x + dx, 0, f.w - 1), yy = std::clamp(y + dy, 0, f.h - 1);
+                    uint8_t v = f.px[(size_t(yy) * size_t(f.w) + size_t(xx)) * 4];
+                    dark |= v <= 8;
+                    light |= v >= 247;
+                }
+            g.offEdge |= !(dark && light);
+        }
+    return g;
+}
+
+TEST(RenderLook, TheDefaultLevelSmoothsEdgesAndLeavesFlatAreasAsDrawn) {
+    Look look(false);
+    if (!look.drawing()) GTEST_SKIP() << "no OpenGL display available";
+    Greys hard = greysOf(look.frame(1, "LookCard")), smooth = greysOf(look.frame(2, "LookCard"));
+    EXPECT_LT(hard.count, 20) << "without smoothing the card's edges are hard";
+    // Four edges of about 300 pixels each: most of their pixels soften.
+    EXPECT_GT(smooth.count, 400);
+    EXPECT_FALSE(smooth.offEdge) << "smoothing reached a flat area";
     EXPECT_TRUE(look.errors.empty()) << look.errors.front();
     QualitySettings::setLevel(2);
 }
