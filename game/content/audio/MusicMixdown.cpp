@@ -13,7 +13,7 @@ constexpr float kDamping = 0.45f;
 constexpr int kCombLen[4] = {1557, 1617, 1491, 1422};
 constexpr int kAllPassLen[2] = {225, 556};
 // Spent samples are dropped from a bus once this many pile up.
-constexpr size_t kCompactAt = size_t(1) << 15;
+constexpr size_t kCompactAt = size_t(1) << 13;
 }  // namespace
 
 MusicMixdown::MusicMixdown(std::shared_ptr<const Score> score) : score_(std::move(score)) { restart(); }
