@@ -44,7 +44,13 @@ void MC_Control::setAbilities() {
     using tp::Quat;
     const Quat id = Quat::identity();
     switch (ChairID) {
-        case 0: Abilites = {Quat::euler(120, 0, 0), id, Quat::euler(120, 0, 0), id}; break;
+        case 0:
+            // The get-up kick, one pose for both front legs: the hip swings 76
+            // back and 28 towards -x, the knee 63 forwards. Held after the
+            // backward kick it tips a chair lying on either side onto its feet.
+            Abilites = {Quat::euler(-76, 0, 28), Quat::euler(63, 0, 16), Quat::euler(-76, 0, 28),
+                        Quat::euler(63, 0, 16)};
+            break;
         case 1:
             // The get-up kick: a back hip swings 60 forwards and 105 in under the
             // seat, its knee 45 forwards and 75 in. Held on both back legs the

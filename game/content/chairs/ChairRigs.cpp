@@ -33,9 +33,16 @@ constexpr std::array<Vec3, 8> rigPose(Vec3 lbHip, Vec3 lbKnee, Vec3 lfHip, Vec3 
 constexpr tp::JointDrive legDrive(float maxTorque) { return {3000, 40, maxTorque}; }
 
 const std::array<ChairRig, kChairTypeCount> kRigs = {{
-    // 0: the starter chair, plain pine: middling in everything, forgiving.
+    // 0: the starter chair, plain pine: middling in everything, forgiving. Its
+    // backward keys are a kick like the office chair's (the back legs swing
+    // up past level and out, the front legs forwards and in with the knees
+    // folded in): all four held roll it off its back, and with its ability
+    // kick after them off either side; the diagonal pairs still step it back.
     {"StarterChair", 0, {0.46f, 0.05f, 0.46f}, 4.0f, 15.0f, 0.03f, 0.03f, 0.3f, 0.3f, 0.03f, 0.3f, 0.8f,
-     legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.45f,
+     legDrive(80), kRest, forwardPose(20),
+     rigPose({53, 0, 126}, {51, 0, 105}, {108, 0, -62}, {-82, 0, -84}, {108, 0, 62}, {-82, 0, 84}, {53, 0, -126},
+             {51, 0, -105}),
+     500, 0, 0.45f,
      Color::hex(0xC8955A), Color::hex(0x9A6B3C), Color::hex(0x7A5230), RigExtra::None},
     // 1: the school chair, blue plastic shell on thin splayed steel legs: light and quick.
     {"SchoolChair", 1, {0.42f, 0.04f, 0.42f}, 3.0f, 15.0f, -0.04f, -0.04f, 0.3f, 0.3f, 0.025f, 0.25f, 0.8f,

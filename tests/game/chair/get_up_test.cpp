@@ -21,6 +21,8 @@ struct GetUpCase {
     Pattern pattern;
 };
 
+// The starter chair kicks on its four backward keys, then with both front
+// legs' ability kick.
 // The child chair turns itself over with its turning abilities (the torque is
 // about the seat's own up axis, which lies along the ground once it has
 // fallen): g and h in turn. The leisure chair holds its whole-rig get-up pose
@@ -30,6 +32,7 @@ struct GetUpCase {
 // The office chair kicks its base's arms on the four backward keys; its
 // wheels reach past the seat, so the seat never pins it where it lies.
 const GetUpCase kCases[] = {
+    {0, "a, s, d and f held 1.5 s, then g and h 0.75 s", {{{LBB, LFB, RFB, RBB}, 90}, {{Ab1, Ab2}, 45}}},
     {1, "g and h held 2 s, then let go 1 s", {{{Ab1, Ab2}, 120}, {{}, 60}}},
     {3, "a, s, d and f held 1.5 s, then let go 0.75 s", {{{LBB, LFB, RFB, RBB}, 90}, {{}, 45}}},
     {4, "g and h held together 1.5 s, then let go 0.75 s", {{{Ab1, Ab2}, 90}, {{}, 45}}},
