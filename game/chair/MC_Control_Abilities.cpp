@@ -42,7 +42,6 @@ const TypeAbilities* legAbilities(int chairId) {
 
 void MC_Control::setAbilities() {
     using tp::Quat;
-    const Quat id = Quat::identity();
     switch (ChairID) {
         case 0:
             // The get-up kick, one pose for both front legs: the hip swings 76
@@ -59,7 +58,12 @@ void MC_Control::setAbilities() {
             Abilites = {Quat::euler(60, 0, 105), Quat::euler(45, 0, 75), Quat::euler(60, 0, -105),
                         Quat::euler(45, 0, -75)};
             break;
-        case 2: Abilites = {Quat::euler(45, 300, 270), id, Quat::euler(45, 60, 90), id}; break;
+        case 2:
+            // Get-up kicks of the front legs, mirror images: the hip swings 75
+            // back and 34 out, the knee 85 forwards and 12 out.
+            Abilites = {Quat::euler(-75, 0, 34), Quat::euler(85, 0, 12), Quat::euler(-75, 0, -34),
+                        Quat::euler(85, 0, -12)};
+            break;
         case 4:
             // Get-up kicks, held together: the left legs swing forwards and a
             // little in with the knees folded back, the right legs swing

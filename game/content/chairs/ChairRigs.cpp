@@ -49,9 +49,14 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
      legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.4f,
      Color::hex(0x2F6FD0), Color::hex(0x9AA3AD), Color::hex(0x1E4E9A), RigExtra::None, 8},
     // 2: the dining chair, dark walnut with a tall back: a deep heavy seat high
-    // on long legs, whose strides carry it furthest of all.
+    // on long legs, whose strides carry it furthest of all. Its backward keys
+    // are a kick like the starter chair's, its abilities mirrored front-leg
+    // kicks: the same get-up, the four backward keys and then both abilities.
     {"DiningChair", 2, {0.46f, 0.05f, 0.5f}, 6.0f, 15.0f, 0.0f, 0.0f, 0.4f, 0.4f, 0.03f, 0.35f, 0.8f,
-     legDrive(100), kRest, forwardPose(17), backwardPose(17), 500, 0, 0.6f,
+     legDrive(100), kRest, forwardPose(17),
+     rigPose({50, 0, 133}, {47, 0, 86}, {115, 0, -48}, {-83, 0, -74}, {115, 0, 48}, {-83, 0, 74}, {50, 0, -133},
+             {47, 0, -86}),
+     500, 0, 0.6f,
      Color::hex(0x5A3A22), Color::hex(0x3E2716), Color::hex(0xB8A07A), RigExtra::None},
     // 3: the bench, a long seat of green slats: hard to tip sideways, slow to
     // turn; two boards slide down under it. Its backward keys are a scramble

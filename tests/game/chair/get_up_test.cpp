@@ -21,8 +21,8 @@ struct GetUpCase {
     Pattern pattern;
 };
 
-// The starter chair kicks on its four backward keys, then with both front
-// legs' ability kick.
+// The starter and dining chairs kick on their four backward keys, then with
+// their front legs' ability kicks.
 // The child chair turns itself over with its turning abilities (the torque is
 // about the seat's own up axis, which lies along the ground once it has
 // fallen): g and h in turn. The leisure chair holds its whole-rig get-up pose
@@ -34,6 +34,7 @@ struct GetUpCase {
 const GetUpCase kCases[] = {
     {0, "a, s, d and f held 1.5 s, then g and h 0.75 s", {{{LBB, LFB, RFB, RBB}, 90}, {{Ab1, Ab2}, 45}}},
     {1, "g and h held 2 s, then let go 1 s", {{{Ab1, Ab2}, 120}, {{}, 60}}},
+    {2, "a, s, d and f held 1.5 s, then g and h 0.75 s", {{{LBB, LFB, RFB, RBB}, 90}, {{Ab1, Ab2}, 45}}},
     {3, "a, s, d and f held 1.5 s, then let go 0.75 s", {{{LBB, LFB, RFB, RBB}, 90}, {{}, 45}}},
     {4, "g and h held together 1.5 s, then let go 0.75 s", {{{Ab1, Ab2}, 90}, {{}, 45}}},
     {5, "h held 1.5 s, then let go 0.75 s", {{{Ab2}, 90}, {{}, 45}}},
