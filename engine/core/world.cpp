@@ -29,11 +29,25 @@ WorldScope::~WorldScope() { t_running = saved_; }
 
 World::World() { liveWorlds().push_back(this); }
 
+static size_t countTree(const GameObject& o);
+
 World::~World() {
     {
         // Tear down every object with the usual callbacks, then the systems.
         WorldScope scope(*this);
-        while (!roots_.empty()) destroyNow(roots_.back().get());
+        while (!roots_.empty()) {
+            GameObject* last = roots_.back().get();
+            if (Ref<GameObject>(last)) {
+                destroyNow(last);
+                continue;
+            }
+            // No live handle: the process is already tearing down its statics
+            // (a world held in a static outlives the handle table), so the
+            // callbacks could not find it either. Drop it as it is rather
+            // than ask again for ever.
+            objectCount_ -= countTree(*last);
+            roots_.pop_back();
+        }
         timers_.clear();
         systems_.clear();
         auto hooks = std::move(endHooks_);
