@@ -1,4 +1,5 @@
 #include "game/content/course/CourseScene.h"
+#include "game/content/course/OverlayWidgets.h"
 
 #include <charconv>
 
@@ -51,16 +52,6 @@ tp::Text& addLabel(tp::GameObject& parent, const char* name, float size, UiColor
     return *text;
 }
 
-tp::GameObject& addPanel(tp::GameObject& parent, const char* name, UiVec2 anchor, UiVec2 position, UiVec2 size,
-                         UiColor color) {
-    tp::GameObject* obj = parent.world().createObject(name, &parent);
-    auto* image = obj->addComponent<tp::Image>();
-    image->color = color;
-    image->raycastTarget = false;
-    tp::rectOf(*obj).place(anchor, position, size);
-    return *obj;
-}
-
 // The in-level menu: a backing with one button per entry, entry 0 the
 // checkpoint, entry 1 the restart (selected when entry 0 is greyed).
 void addMenu(LevelControl& lc, tp::GameObject& canvas) {
@@ -77,7 +68,7 @@ void addMenu(LevelControl& lc, tp::GameObject& canvas) {
                              {"MainMenu", "toMM", &LevelControl::toMainMenu}};
     constexpr float kRow = 70;
     const float height = kRow * float(std::size(entries)) + 40;
-    tp::GameObject& menu = addPanel(canvas, "Menu", {0.5f, 0.5f}, {0, 0}, {520, height}, UiColor(0.05f, 0.07f, 0.1f, 0.8f));
+    tp::GameObject& menu = overlayPanel(canvas, "Menu", {0.5f, 0.5f}, {0, 0}, {520, height}, UiColor(0.05f, 0.07f, 0.1f, 0.8f));
     float y = -height / 2 + 20 + kRow / 2;
     for (const Entry& e : entries) {
         tp::GameObject* obj = canvas.world().createObject(e.name, &menu);
@@ -101,7 +92,7 @@ void addMenu(LevelControl& lc, tp::GameObject& canvas) {
 tp::GameObject* finishBanner(tp::World& world, tp::GameObject* parent) {
     tp::GameObject* banner = world.createObject("Finish", parent);
     tp::rectOf(*banner).place({0.5f, 0.3f}, {0, 0}, {600, 120});
-    addPanel(*banner, "Backing", {0.5f, 0.5f}, {0, 0}, {600, 120}, UiColor(0.1f, 0.08f, 0.02f, 0.7f));
+    overlayPanel(*banner, "Backing", {0.5f, 0.5f}, {0, 0}, {600, 120}, UiColor(0.1f, 0.08f, 0.02f, 0.7f));
     addLabel(*banner, "Time", 64, UiColor(1, 0.88f, 0.35f), tp::HAlign::Center, {0.5f, 0.5f}, {0, 0}, {580, 110});
     return banner;
 }
@@ -140,7 +131,7 @@ void addHud(LevelControl& lc, tp::World& world) {
     canvas->referenceResolution = {1280, 720};
     tp::rectOf(*canvasObj);
     // The level name and the timer on one backing in the top left corner.
-    addPanel(*canvasObj, "HudPanel", {0, 0}, {24, 24}, {330, 104}, UiColor(0.05f, 0.07f, 0.1f, 0.45f));
+    overlayPanel(*canvasObj, "HudPanel", {0, 0}, {24, 24}, {330, 104}, UiColor(0.05f, 0.07f, 0.1f, 0.45f));
     lc.LevelName = &addLabel(*canvasObj, "LevelName", 30, UiColor(1, 1, 1), tp::HAlign::Left, {0, 0}, {40, 32},
                              {300, 40});
     lc.Timer = &addLabel(*canvasObj, "Timer", 30, UiColor(1, 1, 0.85f), tp::HAlign::Left, {0, 0}, {40, 76},

@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/KeyRebinding.h"
+#include "game/menu/PlayerDataControl.h"
 
 namespace tetrapod {
 
@@ -32,8 +33,21 @@ void ChallengeLabel::lateUpdate() {
             tp::rectOf(gameObject()).anchoredPosition = {screen.x / scale, screen.y / scale};
         }
     }
-    const std::string want = !shown ? std::string() : label.find('{') == std::string::npos ? label : withKeys(label);
-    if (text->text() != want) text->setText(want);
+    if (!shown) {
+        if (!text->text().empty()) text->setText({});
+        return;
+    }
+    if (label.find('{') == std::string::npos) {
+        if (text->text() != label) text->setText(label);
+        return;
+    }
+    const auto& keys = PlayerDataControl::playerdata.remapping;
+    if (!keysMade_ || keys != keysFrom_) {
+        withKeys_ = withKeys(label);
+        keysFrom_ = keys;
+        keysMade_ = true;
+    }
+    if (text->text() != withKeys_) text->setText(withKeys_);
 }
 
 std::string ChallengeLabel::withKeys(const std::string& text) {

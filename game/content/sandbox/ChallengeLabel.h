@@ -6,7 +6,9 @@
 // A rebindable action's name in braces ("{LBF}") shows as the key it answers
 // to now, so a label that names keys follows the player's rebinding.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -40,6 +42,11 @@ public:
 
 private:
     tp::Ref<tp::Text> text_;
+    // The label with its keys filled in, and the stored key overrides it was
+    // made from: made anew only when the player rebinds.
+    std::string withKeys_;
+    std::optional<std::vector<std::string>> keysFrom_;
+    bool keysMade_ = false;
 };
 
 }  // namespace tetrapod
