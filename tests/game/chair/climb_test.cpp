@@ -99,4 +99,4 @@ TEST_P(StepClimb, UpOntoTheStep) {
 }
 
 // The chair types with a step script (tests/scripts/gait/make_gait.py).
-INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(7));
+INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(4, 7));
