@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/console/console.h"
 #include "engine/core/world.h"
@@ -33,14 +37,35 @@ struct Feet {
     int failedLines = -1;
 };
 
-Feet runClimb(const std::string& script) {
+std::vector<std::string> scriptLines(const std::string& script) {
+    std::ifstream in(std::string(TETRAPOD_SOURCE_DIR) + "/tests/scripts/gait/" + script);
+    if (!in) throw std::runtime_error("cannot read " + script);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The script as a player's hands would play it: every "frames N" held for N
+// scaled by a factor drawn from [1 - jitter, 1 + jitter].
+std::vector<std::string> jittered(std::vector<std::string> lines, unsigned seed, float jitter) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> wobble(1 - jitter, 1 + jitter);
+    for (std::string& line : lines)
+        if (line.rfind("frames ", 0) == 0)
+            line = "frames " + std::to_string(std::max(1L, std::lround(std::stof(line.substr(7)) * wobble(rng))));
+    return lines;
+}
+
+Feet runLines(const std::vector<std::string>& lines) {
     tp::RuntimeOptions o;
     o.headless = true;
     o.quietLog = true;
     tp::Runtime rt(o);
     tetrapod::registerGame(rt);
     Feet f;
-    f.failedLines = rt.console().runScript(std::string(TETRAPOD_SOURCE_DIR) + "/tests/scripts/gait/" + script);
+    f.failedLines = 0;
+    for (const std::string& line : lines)
+        if (!rt.console().execute(line)) ++f.failedLines;
     tp::GameObject* chair = rt.world().findRoot(tetrapod::Sandbox::kChairName);
     if (!chair) return f;
     for (int k = 0; k < 4; ++k) {
@@ -53,6 +78,22 @@ Feet runClimb(const std::string& script) {
     tp::GameObject* seat = tetrapod::chairSeat(*chair);
     f.upright = seat->transform().up().y;
     return f;
+}
+
+Feet runClimb(const std::string& script) { return runLines(scriptLines(script)); }
+
+struct Box {
+    tp::Vec3 lo, hi;
+};
+Box stepBox() {
+    const tetrapod::LevelPiece& step = piece("Step");
+    return {step.position - step.size * 0.5f, step.position + step.size * 0.5f};
+}
+
+// Every foot on the step's top and the seat upright.
+bool standsOnStep(const Feet& f, const Box& step) {
+    return f.min.x > step.lo.x && f.max.x < step.hi.x && f.min.z > step.lo.z && f.max.z < step.hi.z &&
+           f.min.y > step.hi.y - 0.03f && f.upright > 0.8f;
 }
 
 }  // namespace
@@ -84,8 +125,7 @@ class StepClimb : public ::testing::TestWithParam<int> {};
 TEST_P(StepClimb, UpOntoTheStep) {
     TETRAPOD_SKIP_UNDER_EMULATION("the climb scripts are timed against the x86-64 simulation");
     const int type = GetParam();
-    const tetrapod::LevelPiece& step = piece("Step");
-    const tp::Vec3 lo = step.position - step.size * 0.5f, hi = step.position + step.size * 0.5f;
+    const auto [lo, hi] = stepBox();
     Feet f = runClimb("step_" + std::to_string(type) + ".console");
     std::printf("chair type %d onto the step: feet x %.2f..%.2f z %.2f..%.2f, lowest %.3f m (step top %.2f m)\n", type,
                 f.min.x, f.max.x, f.min.z, f.max.z, f.min.y, hi.y);
@@ -99,4 +139,26 @@ TEST_P(StepClimb, UpOntoTheStep) {
 }
 
 // The chair types with a step script (tests/scripts/gait/make_gait.py).
-INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(4, 7));
+INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(0, 1, 2, 4, 7));
+
+// A legged chair's step script is a kick a player can learn: played with
+// wobbly timing (each hold ±25 %, eight seeded runs) it still stands the
+// chair on the step in 7 of 8 runs.
+class StepKick : public ::testing::TestWithParam<int> {};
+
+TEST_P(StepKick, WorksWithAPlayersTiming) {
+    TETRAPOD_SKIP_UNDER_EMULATION("the climb scripts are timed against the x86-64 simulation");
+    const int type = GetParam();
+    const Box step = stepBox();
+    const std::vector<std::string> lines = scriptLines("step_" + std::to_string(type) + ".console");
+    int on = 0;
+    for (unsigned r = 0; r < 8; ++r) {
+        Feet f = runLines(jittered(lines, 3000u + r * 7919u, 0.25f));
+        ASSERT_EQ(f.failedLines, 0);
+        if (standsOnStep(f, step)) ++on;
+    }
+    std::printf("chair type %d onto the step with a player's timing: %d of 8 runs\n", type, on);
+    EXPECT_GE(on, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(StepKickers, StepKick, ::testing::Values(0, 1, 2));
