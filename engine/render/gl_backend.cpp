@@ -195,22 +195,44 @@ void GlRenderBackend::releaseSceneResources() {
 }
 
 void GlRenderBackend::releaseTargets() {
-    unsigned fbos[] = {sceneFbo_, resolveFbo_};
-    gl::DeleteFramebuffers(2, fbos);
-    unsigned rbs[] = {sceneColor_, sceneDepth_, resolveColor_, resolveDepth_};
-    gl::DeleteRenderbuffers(4, rbs);
+    releaseResolve();
+    gl::DeleteFramebuffers(1, &sceneFbo_);
+    unsigned rbs[] = {sceneColor_, sceneDepth_};
+    gl::DeleteRenderbuffers(2, rbs);
     if (sceneTex_) gl::DeleteTextures(1, &sceneTex_);
-    sceneFbo_ = resolveFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = resolveDepth_ = sceneTex_ = 0;
+    sceneFbo_ = sceneColor_ = sceneDepth_ = sceneTex_ = 0;
     samples_ = -1;
     filtered_ = false;
     haveFrame_ = false;
 }
 
-void GlRenderBackend::ensureTargets(int w, int h, int samples, bool filtered) {
+void GlRenderBackend::releaseResolve() {
+    if (!resolveFbo_) return;
+    gl::DeleteFramebuffers(1, &resolveFbo_);
+    unsigned rbs[] = {resolveColor_, resolveDepth_};
+    gl::DeleteRenderbuffers(2, rbs);
+    resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
+    haveFrame_ = false;
+}
+
+void GlRenderBackend::ensureTargets(int w, int h, int samples, bool filtered, bool offscreen) {
     samples = std::min(samples, maxSamples_);
     if (samples > 0) filtered = false;  // multisampled edges need no filter
-    if (w == targetW_ && h == targetH_ && samples == samples_ && filtered == filtered_) return;
-    releaseTargets();
+    // The multisampled scene resolves into the single-sampled frame; the edge
+    // filter needs it only offscreen, as on screen it draws into the window.
+    // llvmpipe holds every target in ordinary memory (7.4 MB a colour and
+    // depth pair at 1280 x 720), so that one exists only while it is used.
+    const bool resolve = samples > 0 || (filtered && offscreen);
+    if (w != targetW_ || h != targetH_ || samples != samples_ || filtered != filtered_) {
+        releaseTargets();
+        makeSceneTarget(w, h, samples, filtered);
+    }
+    if (!resolve) releaseResolve();
+    else if (!resolveFbo_) makeResolve(w, h, filtered);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderBackend::makeSceneTarget(int w, int h, int samples, bool filtered) {
     targetW_ = w;
     targetH_ = h;
     samples_ = samples;
@@ -239,23 +261,34 @@ void GlRenderBackend::ensureTargets(int w, int h, int samples, bool filtered) {
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
     if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::error("renderer: the scene framebuffer is incomplete");
-    if (samples > 0 || filtered) {
-        gl::GenFramebuffers(1, &resolveFbo_);
-        gl::GenRenderbuffers(1, &resolveColor_);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, w, h);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-        if (filtered) {
-            gl::GenRenderbuffers(1, &resolveDepth_);
-            gl::BindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
-            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_DEPTH_COMPONENT24, w, h);
-            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
-        }
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::error("renderer: the resolve framebuffer is incomplete");
+}
+
+void GlRenderBackend::makeResolve(int w, int h, bool filtered) {
+    gl::GenFramebuffers(1, &resolveFbo_);
+    gl::GenRenderbuffers(1, &resolveColor_);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, w, h);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    if (filtered) {
+        gl::GenRenderbuffers(1, &resolveDepth_);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
+        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_DEPTH_COMPONENT24, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
     }
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("renderer: the resolve framebuffer is incomplete");
+}
+
+size_t GlRenderBackend::targetBytes() const {
+    // Four bytes a sample for RGBA8 and 24-bit depth, as stored; two for the shadow map's 16-bit depth.
+    const size_t samples = size_t(std::max(samples_, 1)), px = size_t(targetW_) * size_t(targetH_);
+    size_t bytes = 0;
+    if (sceneFbo_) bytes += px * samples * 8;
+    if (resolveColor_) bytes += px * 4;
+    if (resolveDepth_) bytes += px * 4;
+    if (shadowTex_) bytes += size_t(shadowSize_) * size_t(shadowSize_) * 4;
+    return bytes;
 }
 
 void GlRenderBackend::ensureShadowMap(int size) {
@@ -695,7 +728,8 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     // (a full-screen copy costs llvmpipe about a quarter of the frame);
     // screenshots draw offscreen. The offscreen targets exist only when used.
     const bool direct = !offscreen && samples == 0 && !filtered;
-    if (!direct) ensureTargets(w, h, samples, filtered);
+    if (!direct) ensureTargets(w, h, samples, filtered, offscreen);
+    else if (sceneFbo_) releaseTargets();
     stats.width = w;
     stats.height = h;
     stats.msaaSamples = samples;
@@ -780,6 +814,7 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::BindVertexArray(0);
+    stats.targetBytes = targetBytes();
 
     // A GL error means a call outside what the context offers: say so once.
     if (!reportedError_) {

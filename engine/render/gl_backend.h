@@ -58,7 +58,9 @@ private:
     bool init(std::string* error);
     bool makeProgram(Program& p, const std::string& vs, const std::string& fs, std::string* error);
     Program& sceneProgram(int quality, int pattern);
-    void ensureTargets(int w, int h, int samples, bool filtered);
+    void ensureTargets(int w, int h, int samples, bool filtered, bool offscreen);
+    void makeSceneTarget(int w, int h, int samples, bool filtered);
+    void makeResolve(int w, int h, bool filtered);
     void ensureShadowMap(int size);
     GpuMesh& gpuMesh(const Mesh& m);
     unsigned gpuTexture(const UiTexture& t);
@@ -70,6 +72,8 @@ private:
     void drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats);
     void drawInterface(const UiDrawList& list, int w, int h, RenderStats& stats);
     void releaseTargets();
+    void releaseResolve();
+    size_t targetBytes() const;
 
     GlSurface surface_;
     bool gles_ = false;

@@ -75,9 +75,10 @@ RenderSystem* installRender(World& world, Console& console, const GlSurface* sur
                                 char b[256];
                                 std::snprintf(b, sizeof b,
                                               "backend %s size %dx%d draws %d batches %d objects %d triangles %d "
-                                              "shadow %d msaa %d",
+                                              "shadow %d msaa %d targets %zu KB",
                                               rs->backendName(), s.width, s.height, s.drawCalls, s.sceneBatches,
-                                              s.objects, s.triangles, s.shadowMapSize, s.msaaSamples);
+                                              s.objects, s.triangles, s.shadowMapSize, s.msaaSamples,
+                                              s.targetBytes / 1024);
                                 console.reply(b);
                                 return "";
                             });

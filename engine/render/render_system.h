@@ -24,6 +24,10 @@ struct RenderStats {
     int msaaSamples = 0;
     bool edgeFilter = false;  // the post-process edge smoothing ran
     int width = 0, height = 0;
+    // Held by the renderer's own frame-sized and shadow targets after the
+    // frame (not the window's buffers): with a software GL all of it is
+    // ordinary memory.
+    size_t targetBytes = 0;
 };
 
 // Shadow map edge, multisampling and the post-process edge filter (used

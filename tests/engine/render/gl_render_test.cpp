@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -169,6 +170,28 @@ TEST_F(GlRender, QualityLevelsChangeShadowMapAndMultisampling) {
         Vec3 shadow = screen({0, 0, 2.2f}, f), lit = screen({0, 0, -4}, f);
         EXPECT_GT(f.lum(lit.x, lit.y), f.lum(shadow.x, shadow.y) + 40) << "level " << level;
     }
+}
+
+TEST_F(GlRender, OffscreenTargetsLiveOnlyWhileUsedAndComeBackTheSame) {
+    load("RenderTestBox", 1);
+    // Each level's first screenshot, taken after another level's frames.
+    std::map<int, std::vector<uint8_t>> first;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int level : {2, 0, 3, 1}) {
+            QualitySettings::setLevel(level);
+            runtime_->runOneFrame();
+            const RenderStats& s = rs_->stats();
+            const size_t px = size_t(s.width) * size_t(s.height);
+            const size_t shadow = size_t(shadowMapSizeForQuality(level)) * size_t(shadowMapSizeForQuality(level)) * 4;
+            // On screen: the filtered level keeps only the scene it filters, the
+            // multisampled one its samples and the resolved frame, the others draw
+            // straight into the window.
+            size_t frameSized = level == 2 ? px * 8 : level == 3 ? px * 4 * 8 + px * 4 : 0;
+            EXPECT_EQ(s.targetBytes, frameSized + shadow) << "level " << level;
+            std::vector<uint8_t> shot = grab().px;
+            if (pass == 0) first[level] = shot;
+            else EXPECT_TRUE(shot == first[level]) << "level " << level << " drew differently the second time";
+        }
 }
 
 TEST_F(GlRender, MaterialSwitchChangesTheDrawnColour) {
