@@ -24,6 +24,10 @@ constexpr float kWheelRadius = 0.05f;
 constexpr float kBaseThickness = 0.04f;
 constexpr float kLiftGap = 0.23f;    // seat underside to base top with the lift at rest
 constexpr float kBoardDrop = 0.2f;   // chair type 3's boards hang this far under the seat
+// Fastest the boards slide (m/s). Uncapped, boards pushed out under a crouching
+// bench threw it 4 m high; at this speed a standing bench still rises 0.6 m
+// and a crouching one springs about as high, forwards.
+constexpr float kBoardSpeed = 4.0f;
 
 // One collision group per chair, so a chair's own parts never touch each
 // other; counted per world, so the same scene gets the same groups in any world.
@@ -205,6 +209,7 @@ void buildChair(tp::GameObject& root, const ChairRig& rig) {
             slide->yMotion = tp::JointMotion::Limited;
             slide->linearLimit = {0, 0, 0};
             slide->yDrive = {6000, 200, 1500};
+            slide->maxDriveSpeed = kBoardSpeed;
             ctl->specials.push_back(slide);
             ctl->boxColliders[size_t(b)] = box;
         }
