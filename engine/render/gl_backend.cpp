@@ -511,7 +511,7 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
         packed[i * 4 + 0] = o.centre.x;
         packed[i * 4 + 1] = o.centre.y;
         packed[i * 4 + 2] = o.centre.z;
-        packed[i * 4 + 3] = o.radius;
+        packed[i * 4 + 3] = o.radius * o.radius;
     }
     // Each pattern's program gets the frame's values once, when first used.
     std::vector<unsigned> ready;

@@ -47,7 +47,7 @@ out vec3 vShadow1;
 out vec3 vObject;
 out vec3 vObjectNormal;
 out float vOcclusion;
-flat out vec4 vMaterial;
+flat out vec4 vMaterial;  // shininess, highlight scale, pattern scale, contact darkening
 flat out vec3 vPatternColor;
 flat out int vGrainAxis;
 void main() {
@@ -56,7 +56,10 @@ void main() {
     vNormal = n;
     vWorld = world.xyz;
     vColor = aColor;
-    vMaterial = aMaterial;
+    // The highlight's sharpness and scale once per vertex, not an exp2 per pixel.
+    float rough = clamp(aMaterial.x, 0.0, 1.0);
+    float shininess = exp2(10.0 * (1.0 - rough) + 1.0);
+    vMaterial = vec4(shininess, (shininess + 2.0) * 0.159 * (1.0 - rough * 0.85), aMaterial.zw);
     vPatternColor = aPatternColor.rgb;
     vOcclusion = aOcclusion;
     // Patterns are laid out in metres on the object, so they scale with it.
@@ -131,9 +134,9 @@ float patternMix(float scale) {
     vec2 f = abs(fract(uv) - 0.5) * 2.0;
     float thread = mix(f.x, f.y, over);
     return (0.25 + 0.55 * thread * thread) * detail;
-#elif PATTERN == 3  // checker
-    vec3 c = oddCells(p);
-    return abs(c.x + c.y + c.z - 2.0 * (c.x * c.y + c.y * c.z + c.x * c.z) + 4.0 * c.x * c.y * c.z);
+#elif PATTERN == 3  // checker: odd when an odd number of the three axes are (1 - 2c is -1 where odd)
+    vec3 c = 1.0 - 2.0 * oddCells(p);
+    return 0.5 - 0.5 * c.x * c.y * c.z;
 #elif PATTERN == 4  // stripes across x
     return oddCells(p).x;
 #else
@@ -172,13 +175,13 @@ float sunVisibility() {
     return mix(1.0, v, uShadowStrength);
 }
 
-// Ambient light the nearby moving bodies take away (each seen as a sphere;
-// unused slots have radius 0). Unrolled with constant indices: llvmpipe
+// Ambient light the nearby moving bodies take away (each seen as a sphere:
+// centre and radius squared; unused slots have 0). Unrolled with constant indices: llvmpipe
 // runs every instruction for every pixel, and a dynamic loop costs far more.
 float occlusionBy(vec4 body, vec3 n) {
     vec3 d = body.xyz - vWorld;
-    float l2 = max(dot(d, d), 1e-4);
-    return 1.0 - 0.8 * clamp(dot(n, d) * inversesqrt(l2) * body.w * body.w / l2, 0.0, 1.0);
+    float r = inversesqrt(max(dot(d, d), 1e-4));  // 1 / distance; its cube has no division
+    return 1.0 - 0.8 * clamp(dot(n, d) * body.w * (r * r * r), 0.0, 1.0);
 }
 
 float contactLight(vec3 n) {
@@ -226,12 +229,10 @@ void main() {
 
 #if SPECULAR
     // Glossy highlight: tight and bright when smooth, broad and faint when rough.
-    float rough = clamp(vMaterial.x, 0.0, 1.0);
     vec3 h = normalize(uToLight + v);
-    float shininess = exp2(10.0 * (1.0 - rough) + 1.0);
     float f = 1.0 - max(dot(h, v), 0.0), f2 = f * f;
     float fresnel = 0.04 + 0.96 * f2 * f2 * f;
-    float highlight = fresnel * (shininess + 2.0) * 0.159 * pow(max(dot(n, h), 0.0), shininess) * (1.0 - rough * 0.85);
+    float highlight = fresnel * vMaterial.y * pow(max(dot(n, h), 0.0), vMaterial.x);
     colour += uLightColor * (highlight * ndl * sun);
 #endif
 #if RIM
