@@ -157,13 +157,14 @@ float sunVisibility() {
     vec2 t = vec2(0.5 * uShadowTexel, uShadowTexel);
 #if SHADOW_TAPS == 1
     float v = texture(uShadowMap, s);  // one filtered tap: 2 x 2 texels
-#elif SHADOW_TAPS == 4
-    // Four filtered taps on a rotated grid: a soft edge about three texels wide.
-    float k = 0.9;
-    float v = 0.25 * (texture(uShadowMap, s + vec3(vec2(-k, -0.35 * k) * t, 0.0)) +
-                      texture(uShadowMap, s + vec3(vec2(0.35 * k, -k) * t, 0.0)) +
-                      texture(uShadowMap, s + vec3(vec2(k, 0.35 * k) * t, 0.0)) +
-                      texture(uShadowMap, s + vec3(vec2(-0.35 * k, k) * t, 0.0)));
+#elif SHADOW_TAPS == 3
+    // Three filtered taps on a ring of about a texel: a soft edge about three
+    // texels wide, as wide as four taps on a rotated grid gave (any ring of
+    // three or more taps spreads the same) for three quarters of the reads.
+    float k = 0.95;
+    float v = (texture(uShadowMap, s + vec3(vec2(0.0, k) * t, 0.0)) +
+               texture(uShadowMap, s + vec3(vec2(-0.866 * k, -0.5 * k) * t, 0.0)) +
+               texture(uShadowMap, s + vec3(vec2(0.866 * k, -0.5 * k) * t, 0.0))) * (1.0 / 3.0);
 #else
     // Eight filtered taps on a disc.
     float v = 0.0;
@@ -404,8 +405,8 @@ void main() {
 SceneFeatures sceneFeaturesForQuality(int level) {
     static const SceneFeatures table[] = {
         {1, false, false, 0},
-        {4, true, false, 2},
-        {4, true, true, 4},
+        {3, true, false, 2},
+        {3, true, true, 4},
         {8, true, true, kMaxContactOccluders},
     };
     return table[level < 0 ? 0 : (level > 3 ? 3 : level)];

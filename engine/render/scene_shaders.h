@@ -25,7 +25,7 @@ constexpr int kMaxContactOccluders = 16;
 
 // What the scene's shading does at a quality level.
 struct SceneFeatures {
-    int shadowTaps;        // filtered shadow-map taps: 1, 4 or 8
+    int shadowTaps;        // filtered shadow-map taps: 1, 3 or 8
     bool specular;         // roughness highlights
     bool rim;              // rim light
     int contactOccluders;  // moving bodies that darken what they near
