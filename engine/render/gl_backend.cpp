@@ -545,6 +545,7 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
         const int slots = sceneFeaturesForQuality(quality).contactOccluders;
         if (slots > 0) gl::Uniform4fv(p.loc("uOccluders"), slots, packed);
         gl::Uniform1i(p.loc("uShadowMap"), 0);
+        gl::Uniform1f(p.loc("uLumaInAlpha"), lumaInAlpha_ ? 1.0f : 0.0f);
     };
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -556,15 +557,17 @@ void GlRenderBackend::drawScene(const RenderQueue& q, RenderStats& stats, const 
             prog = nullptr;
             gl::ActiveTexture(GL_TEXTURE0);
             gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
-            // See-through surfaces: blended over the opaque scene, not hiding each other.
+            // See-through surfaces: blended over the opaque scene, not hiding
+            // each other; the frame's alpha keeps the luma the edge filter reads.
             gl::Enable(GL_BLEND);
-            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             gl::DepthMask(GL_FALSE);
             blending = true;
         }
         GpuMesh& g = gpuMesh(*b.mesh);
         use(b.pattern);
         gl::Uniform1i(prog->loc("uUnlit"), b.unlit ? 1 : 0);
+        gl::Uniform1i(prog->loc("uSeeThrough"), b.transparent ? 1 : 0);
         gl::Uniform1i(prog->loc("uShadows"), shadows && b.receiveShadows ? 1 : 0);
         gl::BindVertexArray(g.vao);
         bindInstances(b.firstInstance * sizeof(InstanceData));
@@ -607,6 +610,7 @@ void GlRenderBackend::drawSky(const RenderQueue& q, RenderStats& stats) {
     setColour(sky_.loc("uSunColor"), sun);
     // A zero disc sits beyond any cosine.
     gl::Uniform1f(sky_.loc("uSunCos"), disc > 0 ? std::cos(disc * kDegToRad) : 2.0f);
+    gl::Uniform1f(sky_.loc("uLumaInAlpha"), lumaInAlpha_ ? 1.0f : 0.0f);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_CULL_FACE);
@@ -656,7 +660,7 @@ void GlRenderBackend::drawDebugLines(const std::vector<DebugLine>& lines, const 
     }
     gl::Disable(GL_DEPTH_TEST);
     gl::Enable(GL_BLEND);
-    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);  // the luma below stays
     gl::UseProgram(lines_.id);
     gl::UniformMatrix4fv(lines_.loc("uViewProj"), 1, GL_FALSE, viewProj.m);
     gl::BindVertexArray(lineVao_);
@@ -782,6 +786,8 @@ void GlRenderBackend::drawFrame(const RenderQueue& q, const std::vector<DebugLin
     if (q.camera) {
         q.camera->aspect = float(w) / float(h);
         viewProj = q.camera->viewProjection();
+        // Elsewhere the frame's alpha stays opaque (a window may show it).
+        lumaInAlpha_ = filtered;
         drawScene(q, stats, viewProj, shadows, level);
         drawDebugLines(lines, viewProj, stats);
     }

@@ -86,6 +86,7 @@ private:
     Mat4 cascades_[2];
     float cascadeTexelWorld_[2] = {0, 0};
     int cascadeCount_ = 1;
+    bool lumaInAlpha_ = false;  // this frame feeds the edge filter, which reads luma from alpha
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

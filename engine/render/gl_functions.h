@@ -14,6 +14,7 @@ namespace tp::gl {
     X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) X(PFNGLCULLFACEPROC, CullFace)       \
     X(PFNGLFRONTFACEPROC, FrontFace) X(PFNGLDEPTHFUNCPROC, DepthFunc)                            \
     X(PFNGLDEPTHMASKPROC, DepthMask) X(PFNGLBLENDFUNCPROC, BlendFunc) X(PFNGLSCISSORPROC, Scissor) \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                             \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset) X(PFNGLCOLORMASKPROC, ColorMask)                    \
     X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                  \
     X(PFNGLBINDBUFFERPROC, BindBuffer) X(PFNGLBUFFERDATAPROC, BufferData)                        \

@@ -5,8 +5,11 @@ namespace tp {
 namespace {
 
 // Shared by the scene and the sky: the filmic curve and the display encoding,
-// so a far object fogged to the horizon colour meets the sky exactly.
+// so a far object fogged to the horizon colour meets the sky exactly; and the
+// brightness the edge filter compares, which the scene and the sky leave in
+// the frame's alpha, so the filter unpacks one channel of a neighbour, not three.
 const char* kColourFunctions = R"(
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 filmic(vec3 x) {
     // A fitted ACES curve: soft shoulder for bright sun, toe that keeps shadows from going muddy.
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -103,6 +106,8 @@ uniform float uShadowTexel;
 uniform int uShadows;
 uniform int uCascades;
 uniform int uUnlit;
+uniform int uSeeThrough;  // blended by its alpha, over the luma of what is behind
+uniform float uLumaInAlpha;
 uniform vec4 uOccluders[MAX_OCCLUDERS];
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
@@ -210,7 +215,8 @@ void main() {
     float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
     fog = fog * fog * (3.0 - 2.0 * fog);
     if (uUnlit == 1) {
-        fragColor = vec4(toDisplay(mix(vColor.rgb, uFogColor, fog)), vColor.a);
+        vec3 shown = toDisplay(mix(vColor.rgb, uFogColor, fog));
+        fragColor = vec4(shown, uSeeThrough == 1 ? vColor.a : mix(1.0, luma(shown), uLumaInAlpha));
         return;
     }
     vec3 n = normalize(vNormal);
@@ -242,7 +248,8 @@ void main() {
     float rim = edge * edge * edge;
     colour += uRimColor * (rim * 0.3 * ambientOcc);
 #endif
-    fragColor = vec4(toDisplay(mix(filmic(colour * uExposure), uFogColor, fog)), vColor.a);
+    vec3 shown = toDisplay(mix(filmic(colour * uExposure), uFogColor, fog));
+    fragColor = vec4(shown, uSeeThrough == 1 ? vColor.a : mix(1.0, luma(shown), uLumaInAlpha));
 }
 )";
 
@@ -266,6 +273,7 @@ uniform vec3 uHorizon;
 uniform vec3 uToLight;
 uniform vec3 uSunColor;
 uniform float uSunCos;  // cosine of the sun disc's angular radius
+uniform float uLumaInAlpha;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
@@ -279,7 +287,8 @@ void main() {
     float s2 = max(s, 0.0) * max(s, 0.0), s4 = s2 * s2, s16 = s4 * s4 * s4 * s4;
     float glow = s16 * s16 * s16 * s16 * 0.25 + s4 * s2 * 0.08;
     sky += uSunColor * (disc * 2.0 + glow) * step(0.0, dir.y + 0.02);
-    fragColor = vec4(toDisplay(min(sky, vec3(1.0))), 1.0);
+    vec3 shown = toDisplay(min(sky, vec3(1.0)));
+    fragColor = vec4(shown, mix(1.0, luma(shown), uLumaInAlpha));
 }
 )";
 
@@ -349,7 +358,8 @@ void main() {
 
 // A small FXAA-style filter: finds luma edges from the four diagonal
 // neighbours and blends along them, leaving flat areas untouched. The
-// neighbours are read as whole texels: a filtered read costs llvmpipe four.
+// neighbours are read as whole texels (a filtered read costs llvmpipe four),
+// and only their alpha, where the scene left its luma.
 // It runs in two passes: the first copies the frame and marks its edges in
 // the depth buffer, the second blends only there, and the depth test skips
 // it over the flat blocks that make up most of the screen.
@@ -361,12 +371,13 @@ vec3 centre;
 float nw, ne, sw, se, lo, hi;
 bool findEdge() {
     ivec2 at = ivec2(gl_FragCoord.xy);
-    centre = texelFetch(uFrame, at, 0).rgb;
-    nw = luma(texelFetch(uFrame, at + ivec2(-1, 1), 0).rgb);
-    ne = luma(texelFetch(uFrame, at + ivec2(1, 1), 0).rgb);
-    sw = luma(texelFetch(uFrame, at + ivec2(-1, -1), 0).rgb);
-    se = luma(texelFetch(uFrame, at + ivec2(1, -1), 0).rgb);
-    float m = luma(centre);
+    vec4 c = texelFetch(uFrame, at, 0);
+    centre = c.rgb;
+    nw = texelFetch(uFrame, at + ivec2(-1, 1), 0).a;
+    ne = texelFetch(uFrame, at + ivec2(1, 1), 0).a;
+    sw = texelFetch(uFrame, at + ivec2(-1, -1), 0).a;
+    se = texelFetch(uFrame, at + ivec2(1, -1), 0).a;
+    float m = c.a;
     lo = min(m, min(min(nw, ne), min(sw, se)));
     hi = max(m, max(max(nw, ne), max(sw, se)));
     return hi - lo >= max(0.05, hi * 0.125);
