@@ -122,7 +122,6 @@ bool GlRenderBackend::init(std::string* error) {
         !makeProgram(post_, postVertexShader(), postFragmentShader(), error) ||
         !makeProgram(edgeMark_, postVertexShader(), edgeMarkFragmentShader(), error) ||
         !makeProgram(shadow_, shadowVertexShader(), shadowFragmentShader(), error) ||
-        !makeProgram(lines_, lineVertexShader(), lineFragmentShader(), error) ||
         !makeProgram(ui_, uiVertexShader(), uiFragmentShader(), error))
         return false;
     gl::GenVertexArrays(1, &emptyVao_);
@@ -651,7 +650,19 @@ void GlRenderBackend::drawEdgeFilter(int w, int h, RenderStats& stats) {
 }
 
 void GlRenderBackend::drawDebugLines(const std::vector<DebugLine>& lines, const Mat4& viewProj, RenderStats& stats) {
-    if (lines.empty()) return;
+    if (lines.empty() || linesUnavailable_) return;
+    if (!lines_.id) {
+        // Made when first needed: play draws no debug lines, and a driver
+        // holds every program it has built (about 0.6 MB for this one in Mesa).
+        std::string error;
+        if (!makeProgram(lines_, lineVertexShader(), lineFragmentShader(), &error)) {
+            Log::error("renderer: debug lines unavailable: " + error);
+            if (lines_.id) gl::DeleteProgram(lines_.id);
+            lines_.id = 0;
+            linesUnavailable_ = true;
+            return;
+        }
+    }
     std::vector<LineVertex> v;
     v.reserve(lines.size() * 2);
     for (const DebugLine& l : lines) {

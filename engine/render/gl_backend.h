@@ -103,6 +103,7 @@ private:
     int shadowSize_ = 0;  // one cascade's edge; the map holds two side by side
     bool haveFrame_ = false;
     bool reportedError_ = false;
+    bool linesUnavailable_ = false;
     std::map<const Mesh*, GpuMesh> meshes_;
     std::map<const UiTexture*, GpuTexture> textures_;
 };

@@ -18,7 +18,7 @@ std::shared_ptr<const PreparedTrack> prepareTrack(int index, const std::atomic<b
     const Score& sc = *track->score;
     const size_t n = sc.loopFrames, tailLen = sc.totalFrames - n;
     MusicMixdown mix(track->score);
-    std::vector<float> head(tailLen), block(kBlock);
+    std::vector<float> block(kBlock);
     track->tail.resize(tailLen);
     float peak = 0;
     for (size_t pos = 0; pos < sc.totalFrames;) {
@@ -27,12 +27,19 @@ std::shared_ptr<const PreparedTrack> prepareTrack(int index, const std::atomic<b
         if (got == 0) break;
         for (size_t i = 0; i < got; ++i, ++pos) {
             float x = block[i];
-            if (pos < tailLen) head[pos] = x;
-            else if (pos < n) peak = std::max(peak, std::fabs(x));
-            else track->tail[pos - n] = x;
+            if (pos >= tailLen && pos < n) peak = std::max(peak, std::fabs(x));
+            else if (pos >= n) track->tail[pos - n] = x;
         }
     }
-    for (size_t i = 0; i < tailLen; ++i) peak = std::max(peak, std::fabs(head[i] + track->tail[i]));
+    // The opening with the tail folded onto it, rendered again rather than
+    // kept from the start of the pass: a few seconds' work instead of holding
+    // them (0.5 MB) through the whole pass.
+    mix.restart();
+    for (size_t pos = 0; pos < tailLen;) {
+        size_t got = mix.render(block.data(), std::min(kBlock, tailLen - pos));
+        if (got == 0) break;
+        for (size_t i = 0; i < got; ++i, ++pos) peak = std::max(peak, std::fabs(block[i] + track->tail[pos]));
+    }
     if (peak > 1e-9f) {
         track->drive = kDrivePeak / peak;
         // tanh is odd and rising, so the loudest sample stays the loudest.
