@@ -35,9 +35,28 @@ void MusicMixdown::restart() {
     pos_ = 0;
 }
 
+size_t MusicMixdown::heldBytes() const {
+    size_t floats = echoLine_.capacity();
+    for (const Bus& b : buses_) floats += b.buf.capacity();
+    for (const Comb& c : combs_) floats += c.line.capacity();
+    for (const AllPass& a : allPasses_) floats += a.line.capacity();
+    return floats * sizeof(float);
+}
+
 void MusicMixdown::addBar() {
     const Score& sc = *score_;
-    for (size_t i = sc.barStart[size_t(nextBar_)]; i < sc.barStart[size_t(nextBar_) + 1]; ++i) {
+    const size_t first = sc.barStart[size_t(nextBar_)], last = sc.barStart[size_t(nextBar_) + 1];
+    // Room for the whole bar before its notes go in: grown a note at a time, a
+    // bus would end up with up to twice the samples it ever holds.
+    size_t end[ScoreEvent::BusCount] = {};
+    for (size_t i = first; i < last; ++i)
+        end[sc.events[i].bus] = std::max(end[sc.events[i].bus], eventEnd(sc.events[i], sc.rate));
+    for (int k = 0; k < ScoreEvent::BusCount; ++k) {
+        Bus& b = buses_[k];
+        const size_t need = end[k] > b.origin ? end[k] - b.origin : 0;
+        if (need > b.buf.capacity()) b.buf.reserve(std::max(need, b.buf.capacity() + b.buf.capacity() / 8));
+    }
+    for (size_t i = first; i < last; ++i) {
         const ScoreEvent& e = sc.events[i];
         Bus& b = buses_[e.bus];
         addEvent(e, b.buf, b.origin, sc.rate);

@@ -23,6 +23,8 @@ public:
     // fewer at the score's total length (its tail included). Returns how many.
     size_t render(float* out, size_t count);
     size_t position() const { return pos_; }
+    // The samples it holds now (its buses, the echo and the room), in bytes.
+    size_t heldBytes() const;
     const Score& score() const { return *score_; }
 
 private:

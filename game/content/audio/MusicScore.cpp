@@ -337,4 +337,14 @@ void addEvent(const ScoreEvent& e, std::vector<float>& bus, size_t origin, doubl
     }
 }
 
+size_t eventEnd(const ScoreEvent& e, double rate) {
+    size_t frames = 0;
+    switch (e.kind) {
+    case ScoreEvent::Kind::Note: frames = synth::noteFrames(e.instrument, e.hold, rate); break;
+    case ScoreEvent::Kind::Chord: frames = synth::padChordFrames(e.hold, rate); break;
+    case ScoreEvent::Kind::Hit: frames = synth::drumFrames(e.drum, rate); break;
+    }
+    return synth::startFrame(e.start, rate) + frames;
+}
+
 }  // namespace tetrapod

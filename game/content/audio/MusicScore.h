@@ -56,5 +56,7 @@ std::string musicTrackName(int index);
 
 // Adds one event into `bus`, whose first sample is sample `origin` of the track.
 void addEvent(const ScoreEvent& e, std::vector<float>& bus, size_t origin, double rate);
+// One past the last sample of the track that the event writes.
+size_t eventEnd(const ScoreEvent& e, double rate);
 
 }  // namespace tetrapod

@@ -126,20 +126,33 @@ void fadeEdges(std::vector<float>& buf, double rate, double inSeconds, double ou
     for (size_t i = 0; i < fo; ++i) buf[n - 1 - i] *= float(i) / float(fo);
 }
 
+namespace {
+double noteRelease(Instrument ins) {
+    switch (ins) {
+    case Instrument::Lead: return 0.12;
+    case Instrument::Pluck: return 0.25;
+    case Instrument::Pad: return 0.8;
+    case Instrument::Bass: return 0.06;
+    case Instrument::Bell: return 1.2;
+    case Instrument::Brass: return 0.15;
+    }
+    return 0.1;
+}
+constexpr double kPadRelease = 0.8;
+constexpr double kDrumSeconds[] = {0.45, 0.25, 0.07, 0.32, 0.3};
+}  // namespace
+
+size_t startFrame(double start, double rate) { return toIndex(start, rate); }
+size_t noteFrames(Instrument ins, double hold, double rate) { return toIndex(hold + noteRelease(ins), rate); }
+size_t padChordFrames(double hold, double rate) { return toIndex(hold + kPadRelease, rate); }
+size_t drumFrames(Drum d, double rate) { return toIndex(kDrumSeconds[int(d)], rate); }
+
 void addNote(std::vector<float>& out, size_t origin, double rate, Instrument ins, double start, double hold,
              double midi, float gain) {
     const double hz = noteHz(midi);
-    double release = 0.1;
-    switch (ins) {
-    case Instrument::Lead: release = 0.12; break;
-    case Instrument::Pluck: release = 0.25; break;
-    case Instrument::Pad: release = 0.8; break;
-    case Instrument::Bass: release = 0.06; break;
-    case Instrument::Bell: release = 1.2; break;
-    case Instrument::Brass: release = 0.15; break;
-    }
+    const double release = noteRelease(ins);
     const size_t begin = toIndex(start, rate);
-    const size_t len = toIndex(hold + release, rate);
+    const size_t len = noteFrames(ins, hold, rate);
     float* o = span(out, origin, begin, len);
     Svf f(rate);
     switch (ins) {
@@ -230,9 +243,9 @@ void addPadChord(std::vector<float>& out, size_t origin, double rate, double sta
                  int count, float gain) {
     constexpr int kMax = 6;
     count = std::min(count, kMax);
-    const double release = 0.8;
+    const double release = kPadRelease;
     const size_t begin = toIndex(start, rate);
-    const size_t len = toIndex(hold + release, rate);
+    const size_t len = padChordFrames(hold, rate);
     float* o = span(out, origin, begin, len);
     const double up = std::pow(2.0, 7.0 / 1200.0), down = 1.0 / up;
     std::vector<Osc> osc;
@@ -259,9 +272,8 @@ void addPadChord(std::vector<float>& out, size_t origin, double rate, double sta
 }
 
 void addDrum(std::vector<float>& out, size_t origin, double rate, Drum d, double start, float gain, uint32_t seed) {
-    const double lenSec[] = {0.45, 0.25, 0.07, 0.32, 0.3};
     const size_t begin = toIndex(start, rate);
-    const size_t len = toIndex(lenSec[int(d)], rate);
+    const size_t len = drumFrames(d, rate);
     float* o = span(out, origin, begin, len);
     Noise n(seed * 2654435761u + 17u);
     Svf f(rate);

@@ -178,6 +178,14 @@ inline void addDrum(std::vector<float>& out, double rate, Drum d, double start, 
     addDrum(out, 0, rate, d, start, gain, seed);
 }
 
+// Where the sounds above write: the first sample of one starting at `start`
+// seconds and how many samples it spans, so a buffer can be sized before they
+// are added.
+size_t startFrame(double start, double rate);
+size_t noteFrames(Instrument ins, double hold, double rate);
+size_t padChordFrames(double hold, double rate);
+size_t drumFrames(Drum d, double rate);
+
 // Sample index of a time in seconds (0 for times before the start).
 inline size_t sampleAt(double seconds, double rate) { return seconds <= 0 ? 0 : size_t(seconds * rate); }
 
