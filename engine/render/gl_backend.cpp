@@ -122,7 +122,8 @@ bool GlRenderBackend::init(std::string* error) {
         !makeProgram(post_, postVertexShader(), postFragmentShader(), error) ||
         !makeProgram(edgeMark_, postVertexShader(), edgeMarkFragmentShader(), error) ||
         !makeProgram(shadow_, shadowVertexShader(), shadowFragmentShader(), error) ||
-        !makeProgram(ui_, uiVertexShader(), uiFragmentShader(), error))
+        !makeProgram(ui_, uiVertexShader(), uiFragmentShader(), error) ||
+        !makeProgram(uiSolid_, uiVertexShader(), uiSolidFragmentShader(), error))
         return false;
     gl::GenVertexArrays(1, &emptyVao_);
     gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
@@ -178,7 +179,7 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& level : scenePrograms_)
         for (Program& p : level)
             if (p.id) gl::DeleteProgram(p.id);
-    for (Program* p : {&sky_, &post_, &edgeMark_, &shadow_, &lines_, &ui_})
+    for (Program* p : {&sky_, &post_, &edgeMark_, &shadow_, &lines_, &ui_, &uiSolid_})
         if (p->id) gl::DeleteProgram(p->id);
 }
 
@@ -690,9 +691,12 @@ void GlRenderBackend::drawInterface(const UiDrawList& list, int w, int h, Render
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(uiSolid_.id);
+    gl::Uniform2f(uiSolid_.loc("uScreen"), sw, sh);
     gl::UseProgram(ui_.id);
     gl::Uniform2f(ui_.loc("uScreen"), sw, sh);
     gl::Uniform1i(ui_.loc("uTex"), 0);
+    const Program* bound = &ui_;
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(uiVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
@@ -713,9 +717,17 @@ void GlRenderBackend::drawInterface(const UiDrawList& list, int w, int h, Render
             gl::Disable(GL_SCISSOR_TEST);
             scissor = false;
         }
-        bool alpha = c.texture && c.texture->alphaOnly;
-        gl::BindTexture(GL_TEXTURE_2D, c.texture ? gpuTexture(*c.texture) : whiteTex_);
-        gl::Uniform1i(ui_.loc("uAlphaOnly"), alpha ? 1 : 0);
+        // Panels and bars need no texture read; a malformed texture draws as white.
+        const unsigned tex = c.texture ? gpuTexture(*c.texture) : whiteTex_;
+        const Program* want = tex == whiteTex_ ? &uiSolid_ : &ui_;
+        if (want != bound) {
+            gl::UseProgram(want->id);
+            bound = want;
+        }
+        if (want == &ui_) {
+            gl::BindTexture(GL_TEXTURE_2D, tex);
+            gl::Uniform1i(ui_.loc("uAlphaOnly"), c.texture->alphaOnly ? 1 : 0);
+        }
         gl::DrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                          reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
         ++stats.drawCalls;

@@ -80,7 +80,7 @@ private:
     uint64_t frame_ = 0;
     static constexpr int kPatternKinds = 5;  // MaterialPattern::None .. Stripes
     Program scenePrograms_[4][kPatternKinds];  // by quality level and pattern, made when first used
-    Program sky_, post_, edgeMark_, shadow_, lines_, ui_;
+    Program sky_, post_, edgeMark_, shadow_, lines_, ui_, uiSolid_;
     unsigned emptyVao_ = 0;  // full-screen passes make their vertices from gl_VertexID
     // This frame's shadow cascades (near, far) and their texels' world size.
     Mat4 cascades_[2];

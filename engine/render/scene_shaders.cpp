@@ -347,6 +347,13 @@ void main() {
 }
 )";
 
+const char* kUiSolidFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 const char* kPostVs = R"(
 out vec2 vUv;
 void main() {
@@ -439,6 +446,7 @@ std::string lineVertexShader() { return kLineVs; }
 std::string lineFragmentShader() { return kLineFs; }
 std::string uiVertexShader() { return kUiVs; }
 std::string uiFragmentShader() { return kUiFs; }
+std::string uiSolidFragmentShader() { return kUiSolidFs; }
 std::string postVertexShader() { return kPostVs; }
 std::string postFragmentShader() { return std::string(kEdgeFind) + kPostFs; }
 std::string edgeMarkFragmentShader() { return std::string(kEdgeFind) + kEdgeMarkFs; }

@@ -44,6 +44,8 @@ std::string lineVertexShader();
 std::string lineFragmentShader();
 std::string uiVertexShader();
 std::string uiFragmentShader();
+// Untextured interface quads (panels, bars): no texture read per pixel.
+std::string uiSolidFragmentShader();
 // Edge smoothing over a resolved frame (quality levels without multisampling):
 // the marking pass copies the frame and writes depth 0 at edges, 1 elsewhere;
 // the filter pass, drawn at depth 0.5 with the test "greater", blends edges.
