@@ -1,5 +1,7 @@
 #include "engine/render/scene_shaders.h"
 
+#include "engine/render/render_system.h"
+
 namespace tp {
 
 namespace {
@@ -210,13 +212,23 @@ float contactLight(vec3 n) {
     return light;
 }
 
+// See-through surfaces blend by their alpha (and keep the luma below); where
+// the edge filter may run, opaque ones leave their luma for it.
+float frameAlpha(vec3 shown) {
+#if EDGE_LUMA
+    return uSeeThrough == 1 ? vColor.a : mix(1.0, luma(shown), uLumaInAlpha);
+#else
+    return vColor.a;
+#endif
+}
+
 void main() {
     float dist = length(uEye - vWorld);
     float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
     fog = fog * fog * (3.0 - 2.0 * fog);
     if (uUnlit == 1) {
         vec3 shown = toDisplay(mix(vColor.rgb, uFogColor, fog));
-        fragColor = vec4(shown, uSeeThrough == 1 ? vColor.a : mix(1.0, luma(shown), uLumaInAlpha));
+        fragColor = vec4(shown, frameAlpha(shown));
         return;
     }
     vec3 n = normalize(vNormal);
@@ -249,7 +261,7 @@ void main() {
     colour += uRimColor * (rim * 0.3 * ambientOcc);
 #endif
     vec3 shown = toDisplay(mix(filmic(colour * uExposure), uFogColor, fog));
-    fragColor = vec4(shown, uSeeThrough == 1 ? vColor.a : mix(1.0, luma(shown), uLumaInAlpha));
+    fragColor = vec4(shown, frameAlpha(shown));
 }
 )";
 
@@ -434,7 +446,8 @@ std::string sceneVertexShader() { return kSceneVs; }
 std::string sceneFragmentShader(int quality, int pattern) {
     const SceneFeatures f = sceneFeaturesForQuality(quality);
     auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
-    return def("PATTERN", pattern) + def("SHADOW_TAPS", f.shadowTaps) + def("SPECULAR", f.specular) + def("RIM", f.rim) +
+    return def("PATTERN", pattern) + def("EDGE_LUMA", edgeFilterForQuality(quality)) +
+           def("SHADOW_TAPS", f.shadowTaps) + def("SPECULAR", f.specular) + def("RIM", f.rim) +
            def("CONTACT", f.contactOccluders) + def("MAX_OCCLUDERS", kMaxContactOccluders) + kColourFunctions +
            kSceneFsBody;
 }
