@@ -25,8 +25,8 @@ constexpr float kBaseThickness = 0.04f;
 constexpr float kLiftGap = 0.23f;    // seat underside to base top with the lift at rest
 constexpr float kBoardDrop = 0.2f;   // chair type 3's boards hang this far under the seat
 // Fastest the boards slide (m/s). Uncapped, boards pushed out under a crouching
-// bench threw it 4 m high; at this speed a standing bench still rises 0.6 m
-// and a crouching one springs about as high, forwards.
+// bench threw its seat 4.3 m high; at this speed a standing bench still rises
+// 0.6 m and a crouching one's seat reaches 1.4 m: a spring, not a launch.
 constexpr float kBoardSpeed = 4.0f;
 
 // One collision group per chair, so a chair's own parts never touch each
