@@ -139,7 +139,7 @@ TEST_P(StepClimb, UpOntoTheStep) {
 }
 
 // The chair types with a step script (tests/scripts/gait/make_gait.py).
-INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(0, 1, 2, 3, 4, 5, 7));
+INSTANTIATE_TEST_SUITE_P(StepClimbers, StepClimb, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7));
 
 // A legged chair's step script is a kick a player can learn: played with
 // wobbly timing (each hold ±25 %, eight seeded runs) it still stands the
