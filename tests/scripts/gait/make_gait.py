@@ -149,7 +149,8 @@ STEP_KICKS = {
 # and the turn about its fallen up axis rolls it over onto its feet on the
 # top; h alone a while longer steadies it there. The tip comes when it comes:
 # the script is this build's one path, and the same keys with a player's
-# timing tumble it up only about one try in sixteen.
+# timing tumble it up only about one try in sixteen. find_step_hold.py finds
+# the next such hold when a change to the physics moves this one.
 STEP_RHYTHMS = {
     5: (2.0, [(["g"], 24), (["h"], 90)], 6, (["q", "w", "e", "r"], 12),
         "hops onto the Sandbox step: g 0.4 s then h 1.5 s, six times, each pressed before the other is let go"),
