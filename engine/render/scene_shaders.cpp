@@ -46,7 +46,7 @@ uniform mat4 uLightViewProj1;
 uniform vec2 uNormalOffset;  // per cascade
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
+flat out vec4 vColor;  // per instance: nothing to interpolate
 out vec3 vShadow0;
 out vec3 vShadow1;
 out vec3 vObject;
@@ -85,7 +85,7 @@ void main() {
 const char* kSceneFsBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
+flat in vec4 vColor;
 in vec3 vShadow0;
 in vec3 vShadow1;
 in vec3 vObject;
@@ -151,7 +151,11 @@ float patternMix(float scale) {
 #endif
 }
 
-bool inside(vec3 s, float margin) { return all(greaterThan(s, vec3(margin))) && all(lessThan(s, vec3(1.0 - margin))); }
+// Within the cascade's cube less a margin: one distance from its centre.
+bool inside(vec3 s, float margin) {
+    vec3 a = abs(s - 0.5);
+    return max(max(a.x, a.y), a.z) < 0.5 - margin;
+}
 
 float sunVisibility() {
     // The near cascade where it reaches, else the far one; a margin keeps
