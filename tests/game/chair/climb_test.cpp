@@ -118,7 +118,7 @@ TEST_P(Climb, UpTheRampOntoItsPlatform) {
 }
 
 // The chair types with a ramp script (tests/scripts/gait/make_gait.py).
-INSTANTIATE_TEST_SUITE_P(RampClimbers, Climb, ::testing::Values(0, 1, 2, 4, 5, 6));
+INSTANTIATE_TEST_SUITE_P(RampClimbers, Climb, ::testing::Values(0, 1, 2, 3, 4, 5, 6));
 
 class StepClimb : public ::testing::TestWithParam<int> {};
 

@@ -231,12 +231,27 @@ def step_move(chair, what, x, z, phases):
     return lines
 
 
+# The bench hauls itself up the ramp on its front legs: a diagonal pair steps
+# (w and r), both front legs pull back (s and d) and drag the seat up behind
+# them, then the other diagonal pair (q and e) and the pull again, so the two
+# steps' veers cancel. Its trot tips it over backwards at the ramp's foot; the
+# long pull keeps its weight forwards over the front feet. It reaches the
+# platform in about 21 s and goes on to the far rail, which stops it.
+# chair type: (what it does, start x, z, phases)
+RAMP_MOVES = {
+    3: ("hauls itself up the Sandbox ramp: w and r 11 frames, s and d 42, q and e 11, s and d 42, 16 times",
+        RAMP_START[0], 1.99, [("wr", 11), ("sd", 42), ("qe", 11), ("sd", 42)] * 16),
+}
+
+
 def main():
     for chair, (frames, extra) in TROTS.items():
         write(chair, trot(chair, frames, extra))
     write(7, roll(7))
     for chair, (frames, seconds) in RAMPS.items():
         write_named(f"ramp_{chair}", climb(chair, "ramp", RAMP_START, seconds, frames))
+    for chair, move in RAMP_MOVES.items():
+        write_named(f"ramp_{chair}", step_move(chair, *move))
     for chair, seconds in STEP_ROLLS.items():
         write_named(f"step_{chair}", step_roll(chair, STEP_START, seconds))
     for chair, move in STEP_MOVES.items():
