@@ -43,8 +43,7 @@ void PhysicsWorld::Impl::refreshBodyFlags(BodyRec& b) {
     else bf |= BT_DISABLE_WORLD_GRAVITY;
     body.setFlags(bf);
     body.setGravity(rb.useGravity() ? dyn->getGravity() : btVector3(0, 0, 0));
-    body.setDamping(btScalar(1) - std::exp(-std::max(0.0f, rb.drag())),
-                    btScalar(1) - std::exp(-std::max(0.0f, rb.angularDrag())));
+    body.setDamping(bulletDamping(rb.drag()), bulletDamping(rb.angularDrag()));
     body.setSleepingThresholds(0, 0);
     body.forceActivationState(DISABLE_DEACTIVATION);
     float r = 0;

@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -24,6 +26,16 @@ inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 tp3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat tpq(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// Bullet damps a velocity by (1 - d)^h over a step of h seconds, so a drag
+// of k per second is d = 1 - e^-k. In single precision d rounds to exactly 1
+// from about 17/s, and Bullet would then stop the body dead every step; such
+// a drag is left out of Bullet (d = 0) and the step applies e^-kh itself.
+inline bool dragBeyondBullet(float drag) { return drag > 17.0f && btScalar(1) - std::exp(-drag) >= btScalar(1); }
+inline btScalar bulletDamping(float drag) {
+    drag = std::max(0.0f, drag);
+    return dragBeyondBullet(drag) ? btScalar(0) : btScalar(1) - std::exp(-drag);
+}
 
 struct BodyRec;
 struct JointConstraint;

@@ -61,12 +61,12 @@ Vec3 RigidBody::pointVelocity(Vec3 p) const {
 
 void RigidBody::setDrag(float d) {
     drag_ = std::max(0.0f, d);
-    if (auto* b = live(rec_)) b->setDamping(1 - std::exp(-drag_), 1 - std::exp(-angularDrag_));
+    if (auto* b = live(rec_)) b->setDamping(bulletDamping(drag_), bulletDamping(angularDrag_));
 }
 
 void RigidBody::setAngularDrag(float d) {
     angularDrag_ = std::max(0.0f, d);
-    if (auto* b = live(rec_)) b->setDamping(1 - std::exp(-drag_), 1 - std::exp(-angularDrag_));
+    if (auto* b = live(rec_)) b->setDamping(bulletDamping(drag_), bulletDamping(angularDrag_));
 }
 
 void RigidBody::setMaxAngularVelocity(float w) { maxAngularVelocity_ = std::max(0.0f, w); }

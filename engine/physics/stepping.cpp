@@ -42,6 +42,12 @@ void PhysicsWorld::Impl::step(float dt) {
             }
             if (b.force != Vec3{}) b.body->applyCentralForce(bt(b.force));
             if (b.torque != Vec3{}) b.body->applyTorque(bt(b.torque));
+            // Drags too strong for Bullet's damping, at the point of the
+            // substep where Bullet would have damped (before the solver).
+            if (dragBeyondBullet(b.rb->drag()))
+                b.body->setLinearVelocity(b.body->getLinearVelocity() * std::exp(-b.rb->drag() * h));
+            if (dragBeyondBullet(b.rb->angularDrag()))
+                b.body->setAngularVelocity(b.body->getAngularVelocity() * std::exp(-b.rb->angularDrag() * h));
         }
         dyn->stepSimulation(h, 0, h);
         for (auto& up : bodies) {

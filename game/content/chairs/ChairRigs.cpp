@@ -1,5 +1,7 @@
 #include "game/content/chairs/ChairRigs.h"
 
+#include <limits>
+
 namespace tetrapod {
 
 namespace {
@@ -31,6 +33,12 @@ constexpr std::array<Vec3, 8> rigPose(Vec3 lbHip, Vec3 lbKnee, Vec3 lfHip, Vec3 
 // chair: enough to carry the chair on two legs and swing a leg briskly, too
 // little to throw it into the air.
 constexpr tp::JointDrive legDrive(float maxTorque) { return {3000, 40, maxTorque}; }
+
+// A seat drag so strong that the seat keeps none of its spin from one physics
+// step to the next (the velocity decays as exp(-drag t): infinite drag clears
+// it). The leisure chair was tuned so: it rocks and turns only as far as its
+// legs push it each step.
+constexpr float kSeatKeepsNoSpin = std::numeric_limits<float>::infinity();
 
 const std::array<ChairRig, kChairTypeCount> kRigs = {{
     // 0: the starter chair, plain pine: middling in everything, forgiving. Its
@@ -77,8 +85,8 @@ const std::array<ChairRig, kChairTypeCount> kRigs = {{
      legDrive(150), kRest, forwardPose(25), backwardPose(25), 500, 0, 0.35f,
      Color::hex(0xC0392B), Color::hex(0x4A2A1A), Color::hex(0xE57368), RigExtra::None, 8},
     // 5: the leisure chair, orange canvas on a wide, low, splayed frame: it
-    // rocks least of all (the most seat drag), and shuffles quickly.
-    {"LeisureChair", 5, {0.55f, 0.06f, 0.55f}, 4.5f, 25.0f, -0.05f, -0.05f, 0.25f, 0.25f, 0.03f, 0.3f, 0.8f,
+    // rocks least of all (its seat keeps no spin), and shuffles quickly.
+    {"LeisureChair", 5, {0.55f, 0.06f, 0.55f}, 4.5f, kSeatKeepsNoSpin, -0.05f, -0.05f, 0.25f, 0.25f, 0.03f, 0.3f, 0.8f,
      legDrive(80), kRest, forwardPose(20), backwardPose(20), 500, 0, 0.5f,
      Color::hex(0xE67E22), Color::hex(0xD9D2C5), Color::hex(0xF5B041), RigExtra::None, 8},
     // 6: the child chair, small and light, yellow with pink legs; turns on the spot.

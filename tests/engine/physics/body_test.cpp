@@ -1,5 +1,6 @@
 // Rigid bodies: forces, drag, teleports, kinematic bodies, shapes changed at
 // run time, lifecycle and determinism.
+#include <limits>
 #include <memory>
 
 #include "tests/support/physics/reference_rig.h"
@@ -78,6 +79,35 @@ TEST(RigidBody, DragDecaysVelocityExponentiallyAndChangesAtRunTime) {
     rb(o).setDrag(2);
     s.steps(50);
     EXPECT_NEAR(rb(o).velocity().x, 10 * std::exp(-2.0f), 1e-3f);
+}
+
+TEST(RigidBody, StrongDragsDecayAsTheyShouldRatherThanStopTheBodyDead) {
+    // Bullet's damping cannot hold drags from about 17/s in single precision;
+    // a body with one of them must still slow as exp(-drag t), set at build
+    // time or later, and only an infinite drag stops it within a step.
+    const float kInfinite = std::numeric_limits<float>::infinity();
+    for (float drag : {1.0f, 15.0f, 17.5f, 25.0f, 30.0f, kInfinite}) {
+        SCOPED_TRACE(drag);
+        PhysicsScene s;
+        s.physics.setGravity({});
+        GameObject* built = s.body("Built", {});
+        GameObject* later = s.body("Later", {0, 0, 5});
+        rb(built).setDrag(drag);
+        rb(built).setAngularDrag(drag);
+        s.steps(1);
+        rb(later).setDrag(drag);
+        rb(later).setAngularDrag(drag);
+        for (GameObject* o : {built, later}) {
+            rb(o).setVelocity({10, 0, 0});
+            rb(o).setAngularVelocity({0, 10, 0});
+        }
+        s.steps(5);  // 0.1 s
+        const float expected = 10 * std::exp(-drag * 0.1f);
+        for (GameObject* o : {built, later}) {
+            EXPECT_NEAR(rb(o).velocity().x, expected, expected * 1e-2f + 1e-6f) << o->name();
+            EXPECT_NEAR(rb(o).angularVelocity().y, expected, expected * 1e-2f + 1e-6f) << o->name();
+        }
+    }
 }
 
 TEST(RigidBody, MovingTheObjectTeleportsTheBodyKeepingItsVelocity) {
