@@ -51,6 +51,10 @@ void ChallengeLabel::lateUpdate() {
 }
 
 std::string ChallengeLabel::withKeys(const std::string& text) {
+    return withKeys(text, [](int key) { return KeyRebinding::currentKeyLabel(key); });
+}
+
+std::string ChallengeLabel::withKeys(const std::string& text, const std::function<std::string(int)>& keyLabel) {
     std::string out;
     size_t at = 0;
     while (at < text.size()) {
@@ -61,7 +65,7 @@ std::string ChallengeLabel::withKeys(const std::string& text) {
         const auto& names = ChairControl::keyActionNames();
         const auto it = std::find(names.begin(), names.end(), name);
         out += it == names.end() ? text.substr(open, close - open + 1)
-                                 : KeyRebinding::currentKeyLabel(int(it - names.begin()));
+                                 : keyLabel(int(it - names.begin()));
         at = close + 1;
     }
     out.append(text, std::min(at, text.size()), std::string::npos);

@@ -6,6 +6,7 @@
 // A rebindable action's name in braces ("{LBF}") shows as the key it answers
 // to now, so a label that names keys follows the player's rebinding.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     // `text` with every "{ACTION}" of a rebindable chair action replaced by its
     // current key; other braces stay as they are.
     static std::string withKeys(const std::string& text);
+    // The same with the keys named by `keyLabel(key number)`.
+    static std::string withKeys(const std::string& text, const std::function<std::string(int)>& keyLabel);
 
 private:
     tp::Ref<tp::Text> text_;

@@ -8,6 +8,8 @@
 #include "engine/ui/text.h"
 #include "game/chair/ChairControl.h"
 #include "game/chair/MC_Control.h"
+#include "game/content/sandbox/ChairTips.h"
+#include "game/content/sandbox/ChallengeLabel.h"
 #include "game/content/sandbox/SandboxReset.h"
 
 namespace tetrapod {
@@ -55,7 +57,8 @@ void KeyHelp::update() {
     const ChairControl* chair = c ? c->controls.get() : nullptr;
     const SandboxReset* r = reset.get();
     const tp::InputAction* resetAction = r ? &r->resetAction() : nullptr;
-    std::string paths;
+    const int chairId = c ? c->ChairID : 0;
+    std::string paths = std::to_string(chairId) + '#';
     auto note = [&paths](const tp::InputAction& a) {
         for (const tp::InputBinding& b : a.bindings()) (paths += b.effectivePath()) += '\n';
         paths += '|';
@@ -69,6 +72,10 @@ void KeyHelp::update() {
     written_ = true;
     std::string help = helpText(chair, resetAction, challenges);
     if (help != text->text()) text->setText(std::move(help));
+    if (tp::Text* t = tips.get()) {
+        std::string tip = tipsText(chair, chairId);
+        if (tip != t->text()) t->setText(std::move(tip));
+    }
 }
 
 std::string KeyHelp::controlLabel(const std::string& path) {
@@ -100,6 +107,17 @@ std::string KeyHelp::bindingLabels(const tp::InputAction& action, tp::DeviceKind
         out += controlLabel(b.effectivePath());
     }
     return out.empty() ? "-" : out;
+}
+
+std::string KeyHelp::tipsText(const ChairControl* chair, int chairId) {
+    if (!chair) return {};
+    auto withKeys = [chair](const char* tip) {
+        return ChallengeLabel::withKeys(tip, [chair](int k) {
+            return bindingLabels(*chair->rebindableAction(k), tp::DeviceKind::Keyboard);
+        });
+    };
+    const ChairTip& tip = chairTip(chairId);
+    return "This chair gets up: " + withKeys(tip.getUp) + "\nUp the step: " + withKeys(tip.step);
 }
 
 std::string KeyHelp::helpText(const ChairControl* chair, const tp::InputAction* reset,

@@ -32,10 +32,16 @@ public:
     void awake() override;
     void update() override;
 
+    // Where the chair's tips go (a text of their own); empty: no tips.
+    tp::Ref<tp::Text> tips;
+
     // The help for a chair's action set and the reset action (either may be
     // null), ending with the challenges when there are any.
     static std::string helpText(const ChairControl* chair, const tp::InputAction* reset,
                                 const std::string& challenges = {});
+    // How chair type `chairId` gets back on its feet and up the step, with
+    // the keys of `chair`'s actions; "" without a chair.
+    static std::string tipsText(const ChairControl* chair, int chairId);
     // A control as a player reads it: "<Keyboard>/q" -> "Q", "<Keyboard>/leftArrow"
     // -> "Left Arrow", "<Gamepad>/leftTrigger" -> "LT", "<Mouse>/leftButton" -> "Left Mouse".
     static std::string controlLabel(const std::string& path);
@@ -47,8 +53,8 @@ public:
 private:
     tp::Ref<tp::Text> text_;
     SandboxChair chair_;
-    // Every binding path the text was written from: the text is only
-    // written again (control names looked up) when one of them changed.
+    // The chair type and every binding path the text was written from: the
+    // text is only written again (control names looked up) when one changed.
     std::string paths_;
     bool written_ = false;
 };

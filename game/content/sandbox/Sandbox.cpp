@@ -70,6 +70,13 @@ void addHud(tp::World& world, const LevelRow& row) {
     for (const LevelPiece& p : row.pieces)
         if (*p.label) keys->challenges += (keys->challenges.empty() ? "" : ", ") + std::string(p.label);
 
+    // The chair's tips, over the read-out: how this chair gets up and up the step.
+    addPanel(world, *canvasObj, "TipsPanel", {0, 1}, {10, -56}, {840, 52}, {0, 1});
+    tp::Text& tips = addLabel(world, *canvasObj, "Tips", 18, tp::UiColor(1, 1, 1));
+    tp::rectOf(tips.gameObject()).place({0, 1}, {20, -60}, {1000, 46});
+    tp::rectOf(tips.gameObject()).pivot = {0, 1};
+    keys->tips = &tips;
+
     tp::Text& readout = addLabel(world, *canvasObj, "Readout", 24, tp::UiColor(1, 1, 0.85f));
     tp::rectOf(readout.gameObject()).place({0, 1}, {20, -16}, {600, 34});
     tp::rectOf(readout.gameObject()).pivot = {0, 1};

@@ -21,7 +21,10 @@
 #include "game/chair/MC_Control.h"
 #include "game/content/chairs/ChairBuilder.h"
 #include "game/content/levels/LevelTable.h"
+#include "game/content/chairs/ChairRigs.h"
 #include "game/content/sandbox/ChairReadout.h"
+#include "game/content/sandbox/ChairTips.h"
+#include "game/content/sandbox/ChallengeLabel.h"
 #include "game/content/sandbox/KeyHelp.h"
 #include "game/content/sandbox/LineCrossing.h"
 #include "game/content/sandbox/Sandbox.h"
@@ -62,6 +65,7 @@ struct Playground {
     MC_Control& controller() { return *chairController(chair()); }
     tp::GameObject& hud(const char* name) { return *rt.world().findRoot("HelpCanvas")->find(name); }
     std::string help() { return hud("Help").getComponent<tp::Text>()->text(); }
+    std::string tips() { return hud("Tips").getComponent<tp::Text>()->text(); }
     ChairReadout& readout() { return *hud("Readout").getComponent<ChairReadout>(); }
     // Every body of the chair moves at `v` over the ground (gravity keeps its say in y).
     void drive(Vec3 v) {
@@ -243,6 +247,25 @@ TEST(SandboxPlayground, KeyHelpFollowsTheLiveBindingsAndKeepsItsQuadsOtherwise) 
     p.frames(2);
     EXPECT_NE(p.help().find("Legs forwards  Q K E R"), std::string::npos) << p.help();
     EXPECT_NE(p.help().find("Abilities  Z H"), std::string::npos) << p.help();
+    EXPECT_NE(p.tips().find("This chair gets up: A+S+D+F 1.5 s, then Z+H, again"), std::string::npos)
+        << "the chair's tips name the keys in force: " << p.tips();
+}
+
+TEST(SandboxPlayground, KeyHelpTellsHowTheChairInUseGetsUpAndOntoTheStep) {
+    Playground p;
+    EXPECT_NE(p.tips().find("Up the step: back up to it, A+F 1 s, let go, twice"), std::string::npos) << p.tips();
+    // Another chair with the same keys: the tips are that chair's.
+    ASSERT_TRUE(p.con().execute("chair 5"));
+    p.frames(3);
+    EXPECT_NE(p.tips().find("This chair gets up: H 1.5 s, let go, again"), std::string::npos) << p.tips();
+    EXPECT_NE(p.tips().find("Up the step: G a moment, then H 1.5 s"), std::string::npos) << p.tips();
+    for (int type = 0; type < kChairTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        const ChairTip& tip = chairTip(type);
+        for (const char* text : {tip.getUp, tip.step})
+            EXPECT_EQ(ChallengeLabel::withKeys(text, [](int) { return std::string("K"); }).find('{'), std::string::npos)
+                << text;
+    }
 }
 
 TEST(SandboxPlayground, ControlLabelsReadAsAPlayerNamesThem) {
