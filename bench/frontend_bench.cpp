@@ -3,15 +3,13 @@
 // one settings change applied and saved, and the main menu's interface work
 // in a frame, each next to a baseline measured in the same run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/game_process.h"
 #include "engine/console/console.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -29,8 +27,6 @@
 #include "game/menu/SettingPanel.h"
 #include "game/menu/Translation.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace tetrapod;
@@ -42,24 +38,6 @@ std::string tempFolder(const std::string& name) {
     return dir.string();
 }
 
-bool runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{TETRAPOD_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A data folder whose record has a language chosen: the game then passes the
 // language screen at once, as on every run after the first.
 std::string returningPlayer(bool headless) {
@@ -68,7 +46,7 @@ std::string returningPlayer(bool headless) {
     FILE* f = std::fopen(script.c_str(), "w");
     std::fputs("click LanguageScreen/Panel/English\nframes 2\n", f);
     std::fclose(f);
-    runGame({"--headless", "--quiet", "--data-dir", dir + "/data", "--script", script});
+    bench::runGame({"--headless", "--quiet", "--data-dir", dir + "/data", "--script", script}, true);
     return dir + "/data";
 }
 
@@ -90,7 +68,7 @@ void BM_StartToMainMenu(benchmark::State& state) {
         if (!window) args.insert(args.begin(), "--headless");
     }
     for (auto _ : state)
-        if (!runGame(args)) state.SkipWithError("the game did not run");
+        if (!bench::runGame(args, true)) state.SkipWithError("the game did not run");
     state.SetLabel(baseline ? "baseline: process start only" : window ? "windowed" : "headless");
 }
 BENCHMARK(BM_StartToMainMenu)

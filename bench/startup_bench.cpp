@@ -2,41 +2,19 @@
 // frame, the same start-up inside one process, and the font files' load, each
 // next to a baseline measured in the same run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stb/stb_truetype.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/game_process.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/platform/runtime.h"
 #include "engine/ui/font.h"
 #include "game/game_setup.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs the game binary with `args` and waits for it; false if it failed.
-bool runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{TETRAPOD_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // `tetrapod --headless --frames 1 --scene Sandbox`: process start, the runtime
 // and the game, the Sandbox scene and its first frame, then exit. The baseline is the same
@@ -47,7 +25,7 @@ void BM_HeadlessProcessFirstFrame(benchmark::State& state) {
     const std::vector<std::string> args =
         baseline ? std::vector<std::string>{"--version"} : std::vector<std::string>{"--headless", "--frames", "1", "--quiet", "--scene", "Sandbox"};
     for (auto _ : state)
-        if (!runGame(args)) state.SkipWithError("the game did not run");
+        if (!bench::runGame(args)) state.SkipWithError("the game did not run");
     state.SetLabel(baseline ? "baseline: process start only" : "start-up to the first frame");
 }
 BENCHMARK(BM_HeadlessProcessFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
